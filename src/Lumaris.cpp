@@ -1,0 +1,68 @@
+// The program block: read the command line, pick the backend, run.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Headless.h"
+#include "Platform/Signals.h"
+#include "Run/KeyScript.h"
+#include "Run/Options.h"
+#include "Run/Program.h"
+#ifdef LUMARIS_HAVE_SDL
+#include "Platform/Sdl/SdlBackend.h"
+#endif
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "lumaris: %s\n", message.c_str());
+    return 2;
+}
+
+Platform::HeadlessOptions HeadlessOptionsOf(const Run::Options& options) {
+    Platform::HeadlessOptions headless;
+    headless.redMask = options.redMask;
+    headless.tickStart = options.tickStart;
+    headless.tickStep = options.tickStep;
+    headless.captureDir = options.captureDir;
+    headless.captureFrames = options.captureFrames;
+    return headless;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<Run::Options> options = Run::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) return Fail(error);
+    if (options->help) {
+        std::fputs(Run::UsageText().c_str(), stdout);
+        return 0;
+    }
+    std::optional<Run::KeyScript> script;
+    if (!options->inputFile.empty()) {
+        script = Run::KeyScript::Load(options->inputFile, error);
+        if (!script) return Fail(error);
+    }
+    Platform::InstallCloseSignals();
+
+    if (options->display == Run::DisplayMode::Headless) {
+        Platform::HeadlessBackend headless(HeadlessOptionsOf(*options));
+        Run::Backends backends{&headless, &headless, &headless};
+        int status = Run::RunProgram(*options, script ? &*script : nullptr, backends);
+        if (!headless.CaptureErrors().empty())
+            return Fail("cannot write capture " + headless.CaptureErrors().front());
+        return status;
+    }
+#ifdef LUMARIS_HAVE_SDL
+    Platform::SdlOptions sdlOptions;
+    sdlOptions.fullScreen = options->display == Run::DisplayMode::FullScreen;
+    Platform::SdlBackend sdl(sdlOptions);
+    Run::Backends backends{&sdl, &sdl, nullptr};
+    return Run::RunProgram(*options, nullptr, backends);
+#else
+    return Fail("this build has no display backend; use --headless");
+#endif
+}

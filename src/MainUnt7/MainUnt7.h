@@ -1,0 +1,89 @@
+#pragma once
+// The form TBasic: start-up into full screen, the frame loop, presentation,
+// recovery of lost surfaces, application events and shut-down.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "DDraw/DDraw.h"
+#include "Platform/Forms.h"
+
+namespace MainUnt7 {
+
+using DDraw::HRESULT;
+using DDraw::IDirectDraw;
+using DDraw::IDirectDrawSurface;
+
+// Told about every frame, for traces, recordings and scripted runs.
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    virtual void FrameBegin(uint32_t frame) = 0;
+    virtual void FrameEnd(uint32_t frame) = 0;
+};
+
+class TBasic : public Platform::TForm {
+public:
+    explicit TBasic(Platform::TApplication& application);
+
+    // --- fields, in their order
+    bool Locked = false;
+    bool WasActive = false;
+    bool Active = false;
+    bool SwapRB = false;
+    IDirectDraw* DDObject = nullptr;
+    IDirectDrawSurface* Primary = nullptr;
+    std::array<IDirectDrawSurface*, 3> Surfaces{};
+    DDraw::DDSURFACEDESC LockDesc;
+    // True while the lock that LockBack took actually holds the back buffer.
+    bool LockHeld = false;
+    // UpdateFrame calls so far.
+    uint32_t FrameCount = 0;
+    FrameObserver* Observer = nullptr;
+
+    IDirectDrawSurface* BackBuffer() const { return Surfaces[0]; }
+    IDirectDrawSurface* SpriteSurface() const { return Surfaces[1]; }
+    IDirectDrawSurface* BackgroundSurface() const { return Surfaces[2]; }
+
+    // --- start-up and shut-down
+    void FormCreate(Platform::TObject* sender);
+    void FormShow(Platform::TObject* sender);
+    void FormKeyDown(Platform::TObject* sender, uint16_t& key, Platform::TShiftState shift);
+    void FormDestroy(Platform::TObject* sender);
+    std::string BitmapPath(int32_t n) const;
+
+    // --- the frame loop
+    void SetActive(bool value);
+    void AppIdle(Platform::TObject* sender, bool& done);
+    void AppMessage(Platform::TMsg& msg, bool& handled);
+    void UpdateFrame();
+    void RenderFrame();
+    bool CheckResult(HRESULT result);
+    HRESULT RestoreSurfaces();
+    void ReloadBitmaps();
+    // Returns whether a lock of the back buffer is held; when it is not,
+    // nothing may be written through LockDesc.
+    bool LockBack();
+    void UnlockBack();
+
+    // --- application events
+    void FormPaint(Platform::TObject* sender);
+    void AppException(Platform::TObject* sender, const Platform::Exception& error);
+    void FormMinimize(Platform::TObject* sender);
+    void FormOnRestore(Platform::TObject* sender);
+
+    // --- the scene
+    void StartScene();
+    void FreeActors();
+
+private:
+    void ClearBackBuffer();
+    void RunObjectPass();
+    void CaptureLightStamp();
+};
+
+// The one form, set by the application before the form's OnCreate runs.
+extern TBasic* Basic;
+
+}  // namespace MainUnt7

@@ -1,0 +1,181 @@
+#include "Platform/Gdi.h"
+
+#include <map>
+#include <new>
+
+#include "Platform/BmpDecoder.h"
+
+namespace Platform {
+
+struct GdiBitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;  // top-down, blue green red, packed rows
+};
+
+struct GdiDC {
+    PixelTarget target;         // set for a surface's context
+    HBITMAP selected = nullptr;  // set for a memory context
+};
+
+namespace {
+
+int liveBitmaps = 0;
+int liveDCs = 0;
+int filesRead = 0;
+
+std::map<std::string, std::vector<uint8_t>>& Resources() {
+    static std::map<std::string, std::vector<uint8_t>> resources;
+    return resources;
+}
+
+HBITMAP NewBitmap(DecodedBitmap&& decoded) {
+    auto* bitmap = new (std::nothrow) GdiBitmap;
+    if (bitmap == nullptr) return nullptr;
+    bitmap->width = decoded.Width;
+    bitmap->height = decoded.Height;
+    bitmap->pixels = std::move(decoded.Pixels);
+    ++liveBitmaps;
+    return bitmap;
+}
+
+// Nearest-neighbour resize, used when LoadImageA is asked for a size.
+DecodedBitmap Resized(const DecodedBitmap& source, int32_t width, int32_t height) {
+    DecodedBitmap out;
+    out.Width = width;
+    out.Height = height;
+    out.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        int64_t sy = static_cast<int64_t>(y) * source.Height / height;
+        for (int32_t x = 0; x < width; ++x) {
+            int64_t sx = static_cast<int64_t>(x) * source.Width / width;
+            const uint8_t* from = &source.Pixels[static_cast<size_t>((sy * source.Width + sx) * 3)];
+            uint8_t* to = &out.Pixels[(static_cast<size_t>(y) * width + x) * 3];
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
+    return out;
+}
+
+std::optional<DecodedBitmap> DecodeSized(std::span<const uint8_t> file, int32_t cx, int32_t cy) {
+    std::optional<DecodedBitmap> decoded = DecodeBmp(file);
+    if (!decoded || (cx == 0 && cy == 0)) return decoded;
+    if (cx < 0 || cy < 0 || cx > MaxBitmapSide || cy > MaxBitmapSide) return std::nullopt;
+    int32_t width = cx != 0 ? cx : decoded->Width;
+    int32_t height = cy != 0 ? cy : decoded->Height;
+    if (static_cast<int64_t>(width) * height > MaxBitmapPixels) return std::nullopt;
+    return Resized(*decoded, width, height);
+}
+
+PixelTarget TargetOf(HDC dc) {
+    if (dc->selected == nullptr) return dc->target;
+    PixelTarget t;
+    t.bits = dc->selected->pixels.data();
+    t.width = dc->selected->width;
+    t.height = dc->selected->height;
+    t.pitch = dc->selected->width * 3;
+    t.redLow = false;
+    return t;
+}
+
+}  // namespace
+
+HMODULE GetModuleHandleA(const char* moduleName) { return moduleName == nullptr ? 1 : 0; }
+
+HBITMAP LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t cx, int32_t cy, uint32_t flags) {
+    if (name == nullptr || type != IMAGE_BITMAP) return nullptr;
+    std::optional<DecodedBitmap> decoded;
+    if ((flags & LR_LOADFROMFILE) != 0) {
+        std::optional<std::vector<uint8_t>> file = ReadWholeFile(name);
+        ++filesRead;
+        if (file) decoded = DecodeSized(*file, cx, cy);
+    } else if (instance != 0) {
+        auto found = Resources().find(name);
+        if (found != Resources().end()) decoded = DecodeSized(found->second, cx, cy);
+    }
+    if (!decoded) return nullptr;
+    return NewBitmap(std::move(*decoded));
+}
+
+int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out) {
+    if (object == nullptr || out == nullptr || size < BITMAP_SIZE) return 0;
+    auto* info = static_cast<BITMAP*>(out);
+    *info = BITMAP{};
+    info->bmWidth = object->width;
+    info->bmHeight = object->height;
+    info->bmWidthBytes = object->width * 3;
+    info->bmPlanes = 1;
+    info->bmBitsPixel = 24;
+    info->bmBits = object->pixels.data();
+    return BITMAP_SIZE;
+}
+
+HDC CreateCompatibleDC(HDC) {
+    auto* dc = new (std::nothrow) GdiDC;
+    if (dc != nullptr) ++liveDCs;
+    return dc;
+}
+
+HDC CreateTargetDC(const PixelTarget& target) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc != nullptr) dc->target = target;
+    return dc;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    if (dc == nullptr) return nullptr;
+    HGDIOBJ previous = dc->selected;
+    dc->selected = object;
+    return previous;
+}
+
+BOOL StretchBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, HDC source, int32_t sourceX,
+                int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) {
+    if (dest == nullptr || source == nullptr || rop != SRCCOPY) return 0;
+    if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return 0;
+    PixelTarget to = TargetOf(dest);
+    PixelTarget from = TargetOf(source);
+    if (to.bits == nullptr || from.bits == nullptr) return 0;
+    bool swap = to.redLow != from.redLow;
+    for (int32_t j = 0; j < height; ++j) {
+        int64_t ty = static_cast<int64_t>(y) + j;
+        int64_t sy = sourceY + static_cast<int64_t>(j) * sourceHeight / height;
+        if (ty < 0 || ty >= to.height || sy < 0 || sy >= from.height) continue;
+        for (int32_t i = 0; i < width; ++i) {
+            int64_t tx = static_cast<int64_t>(x) + i;
+            int64_t sx = sourceX + static_cast<int64_t>(i) * sourceWidth / width;
+            if (tx < 0 || tx >= to.width || sx < 0 || sx >= from.width) continue;
+            const uint8_t* p = from.bits + sy * from.pitch + sx * 3;
+            uint8_t* q = to.bits + ty * to.pitch + tx * 3;
+            q[0] = swap ? p[2] : p[0];
+            q[1] = p[1];
+            q[2] = swap ? p[0] : p[2];
+        }
+    }
+    return 1;
+}
+
+BOOL DeleteDC(HDC dc) {
+    if (dc == nullptr) return 0;
+    delete dc;
+    --liveDCs;
+    return 1;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    if (object == nullptr) return 0;
+    delete object;
+    --liveBitmaps;
+    return 1;
+}
+
+void AddBitmapResource(const std::string& name, std::vector<uint8_t> bmpFile) { Resources()[name] = std::move(bmpFile); }
+void ClearBitmapResources() { Resources().clear(); }
+
+int LiveGdiBitmaps() { return liveBitmaps; }
+int LiveGdiDCs() { return liveDCs; }
+int GdiFilesRead() { return filesRead; }
+
+}  // namespace Platform

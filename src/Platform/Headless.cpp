@@ -1,0 +1,155 @@
+#include "Platform/Headless.h"
+
+#include <cstdio>
+
+#include "DDraw/DDraw.h"
+#include "Platform/Input.h"
+#include "Platform/Png.h"
+#include "Platform/Signals.h"
+
+namespace Platform {
+
+HeadlessBackend::HeadlessBackend(HeadlessOptions options) : options_(std::move(options)), tick_(options_.tickStart) {}
+
+void HeadlessBackend::Record(HeadlessEvent::Kind kind, const std::string& title, const std::string& text) {
+    events_.push_back(HeadlessEvent{kind, title, text, presents_});
+}
+
+// --- windows and the queue ---------------------------------------------------
+
+HWND HeadlessBackend::CreateWindow(const WindowSpec&) {
+    if (!options_.displayOpens || window_ != 0) return 0;
+    window_ = 1;
+    return window_;
+}
+
+void HeadlessBackend::ShowWindow(HWND window) {
+    if (window != window_ || windowShown_) return;
+    windowShown_ = true;
+    // A window that appears is painted, as on a real desktop.
+    TMsg paint;
+    paint.message = WM_PAINT;
+    paint.window = window_;
+    PostMessage(paint);
+}
+
+void HeadlessBackend::SetWindowStyle(HWND window, const WindowStyle& style) {
+    if (window == window_) style_ = style;
+}
+
+void HeadlessBackend::DestroyWindow(HWND window) {
+    if (window != window_) return;
+    window_ = 0;
+    windowShown_ = false;
+}
+
+bool HeadlessBackend::PeekMessage(TMsg& msg) {
+    if (TakeCloseRequest()) {
+        msg = TMsg{WM_CLOSE, 0, 0, window_};
+        return true;
+    }
+    if (queue_.empty()) return false;
+    msg = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+void HeadlessBackend::WaitMessage() {
+    if (!queue_.empty()) return;
+    // Nothing will ever arrive: end the run as Esc would, and if even that
+    // does not close the program, stop the loop.
+    TMsg msg;
+    msg.window = window_;
+    if (emptyWaits_++ == 0) {
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_ESCAPE;
+    } else {
+        msg.message = WM_QUIT;
+    }
+    queue_.push_back(msg);
+}
+
+void HeadlessBackend::PostMessage(const TMsg& msg) { queue_.push_back(msg); }
+
+void HeadlessBackend::PressKey(int vk, int32_t modifiers) {
+    TheKeyboard().Press(vk);
+    TMsg msg;
+    msg.message = (modifiers & KEYMOD_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    msg.wParam = static_cast<uint32_t>(vk);
+    msg.lParam = modifiers;
+    msg.window = window_;
+    PostMessage(msg);
+}
+
+void HeadlessBackend::ReleaseKey(int vk) { TheKeyboard().Release(vk); }
+
+void HeadlessBackend::EndInput() {
+    std::deque<TMsg> kept;
+    for (const TMsg& msg : queue_)
+        if (msg.message == WM_QUIT) kept.push_back(msg);
+    queue_.swap(kept);
+}
+
+// --- dialogs and sound ---------------------------------------------------------
+
+void HeadlessBackend::Beep() { Record(HeadlessEvent::Beep); }
+
+void HeadlessBackend::ShowMessageBox(BoxKind kind, const std::string& title, const std::string& text) {
+    Record(kind == BoxKind::Error ? HeadlessEvent::Dialog : HeadlessEvent::StandardError, title, text);
+    ++errorsReported_;
+    if (!options_.quiet) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (OnDialog) OnDialog(events_.back());
+}
+
+// --- the display -----------------------------------------------------------------
+
+bool HeadlessBackend::OpenDisplay() {
+    if (!options_.displayOpens) return false;
+    displayOpen_ = true;
+    return true;
+}
+
+void HeadlessBackend::CloseDisplay() { displayOpen_ = false; }
+
+Platform::HRESULT HeadlessBackend::TakeExclusive(HWND window) { return window == window_ ? 0 : DDraw::DDERR_INVALIDPARAMS; }
+
+Platform::HRESULT HeadlessBackend::SetMode(uint32_t, uint32_t, uint32_t) { return 0; }
+
+void HeadlessBackend::LoseDisplay() {
+    displayHeld_ = false;
+    faults_.LoseSurfaces(0);
+}
+
+void HeadlessBackend::RegainDisplay() { displayHeld_ = true; }
+
+void HeadlessBackend::ShowDesktop() { Record(HeadlessEvent::Desktop); }
+
+void HeadlessBackend::Present(const DDraw::DisplayFrame& frame, bool) {
+    frameWidth_ = frame.width;
+    frameHeight_ = frame.height;
+    lastFrame_.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 3);
+    bool redLow = frame.redMask == 0x0000FF;
+    uint8_t* out = lastFrame_.data();
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t* p = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
+        for (int32_t x = 0; x < frame.width; ++x, p += 3, out += 3) {
+            out[0] = redLow ? p[0] : p[2];
+            out[1] = p[1];
+            out[2] = redLow ? p[2] : p[0];
+        }
+    }
+    ++presents_;
+    Capture();
+    tick_ += options_.tickStep;
+}
+
+void HeadlessBackend::Capture() {
+    if (options_.captureDir.empty()) return;
+    if (!options_.captureFrames.empty() && options_.captureFrames.count(frameNumber_) == 0) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06u.png", frameNumber_);
+    std::string path = options_.captureDir + name;
+    if (!WritePng(path, frameWidth_, frameHeight_, lastFrame_)) captureErrors_.push_back(path);
+}
+
+}  // namespace Platform

@@ -1,0 +1,121 @@
+#pragma once
+// The headless backend: an in-memory display and window system with no
+// waiting, a virtual clock, scriptable display failures, recorded dialogs
+// and captures of every shown frame. Used by every test and by CI.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DDraw/DisplayBackend.h"
+#include "Platform/System.h"
+
+namespace Platform {
+
+struct HeadlessOptions {
+    uint32_t redMask = 0xFF0000;
+    int32_t extraPitch = 0;
+    uint32_t tickStart = 0;
+    uint32_t tickStep = 16;
+    std::string captureDir;              // empty: no captures
+    std::set<uint32_t> captureFrames;    // empty: every frame
+    bool displayOpens = true;            // false: as if no display existed
+    bool quiet = false;                  // dialogs not echoed to standard error
+};
+
+// What the user would have seen or heard, in order.
+struct HeadlessEvent {
+    enum Kind { Beep, Dialog, StandardError, Desktop };
+    Kind kind;
+    std::string title;
+    std::string text;
+    int presentsBefore = 0;  // frames shown before this event
+};
+
+class HeadlessBackend final : public SystemBackend, public DDraw::DisplayBackend {
+public:
+    explicit HeadlessBackend(HeadlessOptions options = {});
+
+    // --- SystemBackend
+    HWND CreateWindow(const WindowSpec& spec) override;
+    void ShowWindow(HWND window) override;
+    void SetWindowStyle(HWND window, const WindowStyle& style) override;
+    void DestroyWindow(HWND window) override;
+    bool HasDisplay() const override { return options_.displayOpens; }
+    bool PeekMessage(TMsg& msg) override;
+    void WaitMessage() override;
+    void PostMessage(const TMsg& msg) override;
+    uint32_t TickCount() override { return tick_; }
+    void Beep() override;
+    void ShowMessageBox(BoxKind kind, const std::string& title, const std::string& text) override;
+
+    // --- DisplayBackend
+    bool OpenDisplay() override;
+    void CloseDisplay() override;
+    Platform::HRESULT TakeExclusive(HWND window) override;
+    Platform::HRESULT SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
+    uint32_t RedMask() const override { return options_.redMask; }
+    int32_t ExtraPitch() const override { return options_.extraPitch; }
+    uint64_t LossEpoch() const override { return faults_.LossEpoch(); }
+    bool DisplayAvailable() const override { return displayHeld_; }
+    void Present(const DDraw::DisplayFrame& frame, bool wait) override;
+    void ShowDesktop() override;
+    DDraw::FaultPlan* Faults() override { return &faults_; }
+
+    // --- for the run controller and tests
+    // The frame the game is running now (numbers the captures).
+    void SetFrameNumber(uint32_t frame) { frameNumber_ = frame; }
+    // Queue a key press as the window system would: the key goes down and
+    // its key-down message is queued.
+    void PressKey(int vk, int32_t modifiers = 0);
+    void ReleaseKey(int vk);
+    // Nothing more will arrive: drop whatever input is still queued.
+    void EndInput();
+    // The program loses the display (another program took it) or gets it back.
+    void LoseDisplay();
+    void RegainDisplay();
+
+    // Called while a message box is "open", before it returns.
+    std::function<void(const HeadlessEvent&)> OnDialog;
+
+    const std::vector<HeadlessEvent>& Events() const { return events_; }
+    int ErrorsReported() const { return errorsReported_; }
+    int Presents() const { return presents_; }
+    bool DisplayOpen() const { return displayOpen_; }
+    // The last shown frame as 8-bit RGB rows.
+    const std::vector<uint8_t>& LastFrameRgb() const { return lastFrame_; }
+    int32_t FrameWidth() const { return frameWidth_; }
+    int32_t FrameHeight() const { return frameHeight_; }
+    const std::vector<std::string>& CaptureErrors() const { return captureErrors_; }
+    WindowStyle StyleOf() const { return style_; }
+    bool WindowShown() const { return windowShown_; }
+    bool WindowAlive() const { return window_ != 0; }
+
+private:
+    void Record(HeadlessEvent::Kind kind, const std::string& title = {}, const std::string& text = {});
+    void Capture();
+
+    HeadlessOptions options_;
+    DDraw::FaultPlan faults_;
+    std::deque<TMsg> queue_;
+    std::vector<HeadlessEvent> events_;
+    std::vector<uint8_t> lastFrame_;
+    std::vector<std::string> captureErrors_;
+    int32_t frameWidth_ = 0;
+    int32_t frameHeight_ = 0;
+    uint32_t tick_ = 0;
+    uint32_t frameNumber_ = 0;
+    HWND window_ = 0;
+    WindowStyle style_;
+    bool windowShown_ = false;
+    bool displayOpen_ = false;
+    bool displayHeld_ = true;
+    int errorsReported_ = 0;
+    int presents_ = 0;
+    int emptyWaits_ = 0;
+};
+
+}  // namespace Platform

@@ -1,0 +1,14 @@
+#pragma once
+// A minimal PNG writer for captured frames: 8-bit RGB, stored (uncompressed)
+// deflate blocks, so it needs no compression library.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// rgb: rows from the top, 3 bytes a pixel (red, green, blue), packed.
+bool WritePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb);
+
+}  // namespace Platform

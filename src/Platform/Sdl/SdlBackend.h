@@ -1,0 +1,52 @@
+#pragma once
+// The SDL2 backend: the form's window (full screen by default, or an
+// ordinary window at an integer scale), vsync-paced presentation, keyboard
+// and window events as queued messages, message boxes and the beep.
+// Only this backend includes SDL; this header does not.
+
+#include <memory>
+
+#include "DDraw/DisplayBackend.h"
+#include "Platform/System.h"
+
+namespace Platform {
+
+struct SdlOptions {
+    bool fullScreen = true;
+};
+
+class SdlBackend final : public SystemBackend, public DDraw::DisplayBackend {
+public:
+    explicit SdlBackend(SdlOptions options);
+    ~SdlBackend() override;
+
+    // --- SystemBackend
+    HWND CreateWindow(const WindowSpec& spec) override;
+    void ShowWindow(HWND window) override;
+    void SetWindowStyle(HWND window, const WindowStyle& style) override;
+    void DestroyWindow(HWND window) override;
+    bool HasDisplay() const override;
+    bool PeekMessage(TMsg& msg) override;
+    void WaitMessage() override;
+    void PostMessage(const TMsg& msg) override;
+    uint32_t TickCount() override;
+    void Beep() override;
+    void ShowMessageBox(BoxKind kind, const std::string& title, const std::string& text) override;
+
+    // --- DisplayBackend
+    bool OpenDisplay() override;
+    void CloseDisplay() override;
+    HRESULT TakeExclusive(HWND window) override;
+    HRESULT SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
+    uint32_t RedMask() const override { return 0xFF0000; }
+    uint64_t LossEpoch() const override;
+    bool DisplayAvailable() const override;
+    void Present(const DDraw::DisplayFrame& frame, bool wait) override;
+    void ShowDesktop() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,160 @@
+#include "Run/KeyScript.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Platform/Input.h"
+
+namespace Run {
+
+const std::vector<ScriptKeyInfo>& ScriptKeys() {
+    static const std::vector<ScriptKeyInfo> keys = {
+        {"Left", KeyLeft, Platform::VK_LEFT},      {"Right", KeyRight, Platform::VK_RIGHT},
+        {"Up", KeyUp, Platform::VK_UP},            {"Down", KeyDown, Platform::VK_DOWN},
+        {"Ctrl", KeyCtrl, Platform::VK_CONTROL},   {"Alt", KeyAlt, Platform::VK_MENU},
+        {"Shift", KeyShift, Platform::VK_SHIFT},   {"Esc", KeyEsc, Platform::VK_ESCAPE},
+        {"F12", KeyF12, Platform::VK_F12},
+    };
+    return keys;
+}
+
+const char* PolledKeyName(int vk) {
+    for (const ScriptKeyInfo& key : ScriptKeys())
+        if (key.vk == vk && key.bit != KeyEsc && key.bit != KeyF12) return key.name;
+    return nullptr;
+}
+
+std::optional<uint16_t> ScriptBitOfKey(int vk) {
+    for (const ScriptKeyInfo& key : ScriptKeys())
+        if (key.vk == vk) return key.bit;
+    return std::nullopt;
+}
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t begin = s.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return {};
+    size_t end = s.find_last_not_of(" \t\r");
+    return s.substr(begin, end - begin + 1);
+}
+
+std::optional<uint16_t> ParseKeys(const std::string& text, std::string& problem) {
+    if (text == "-") return uint16_t{0};
+    uint16_t keys = 0;
+    std::stringstream parts(text);
+    std::string name;
+    while (std::getline(parts, name, '+')) {
+        bool known = false;
+        for (const ScriptKeyInfo& key : ScriptKeys())
+            if (name == key.name) {
+                keys |= key.bit;
+                known = true;
+            }
+        if (!known) {
+            problem = name.empty() ? "empty key name" : "unknown key '" + name + "'";
+            return std::nullopt;
+        }
+    }
+    if (text.empty() || text.back() == '+') {
+        problem = "empty key name";
+        return std::nullopt;
+    }
+    return keys;
+}
+
+std::optional<uint64_t> ParseCount(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    errno = 0;
+    unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value == 0 || value > (uint64_t{1} << 40)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& error) {
+    KeyScript script;
+    std::stringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        size_t hash = line.find('#');
+        std::string content = Trim(hash == std::string::npos ? line : line.substr(0, hash));
+        if (content.empty()) continue;
+        std::stringstream fields(content);
+        std::string countText, keysText, extra;
+        fields >> countText >> keysText >> extra;
+        std::string problem;
+        std::optional<uint64_t> count = ParseCount(countText);
+        std::optional<uint16_t> keys;
+        if (!count)
+            problem = "expected a frame count from 1, got '" + countText + "'";
+        else if (keysText.empty())
+            problem = "missing keys (use - for none)";
+        else if (!extra.empty())
+            problem = "unexpected '" + extra + "'";
+        else
+            keys = ParseKeys(keysText, problem);
+        if (!problem.empty()) {
+            error = "line " + std::to_string(number) + ": " + problem;
+            return std::nullopt;
+        }
+        script.runs_.push_back(ScriptRun{*count, *keys});
+        script.total_ += *count;
+    }
+    return script;
+}
+
+std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::optional<KeyScript> script = Parse(text.str(), error);
+    if (!script) error = path + ": " + error;
+    return script;
+}
+
+uint16_t KeyScript::KeysAt(uint64_t frame) const {
+    if (frame == 0 || frame > total_) return 0;
+    if (frame < cursorStart_) {
+        cursorRun_ = 0;
+        cursorStart_ = 1;
+    }
+    while (frame >= cursorStart_ + runs_[cursorRun_].frames) {
+        cursorStart_ += runs_[cursorRun_].frames;
+        ++cursorRun_;
+    }
+    return runs_[cursorRun_].keys;
+}
+
+void KeyScript::Append(uint16_t keys) {
+    if (!runs_.empty() && runs_.back().keys == keys)
+        ++runs_.back().frames;
+    else
+        runs_.push_back(ScriptRun{1, keys});
+    ++total_;
+}
+
+std::string FormatKeys(uint16_t keys) {
+    std::string text;
+    for (const ScriptKeyInfo& key : ScriptKeys())
+        if (keys & key.bit) {
+            if (!text.empty()) text += '+';
+            text += key.name;
+        }
+    return text.empty() ? "-" : text;
+}
+
+std::string KeyScript::Format() const {
+    std::string text;
+    for (const ScriptRun& run : runs_) text += std::to_string(run.frames) + " " + FormatKeys(run.keys) + "\n";
+    return text;
+}
+
+}  // namespace Run

@@ -1,0 +1,68 @@
+#pragma once
+// Key scripts: lines "<count> <keys>", meaning these keys are held for the
+// next <count> frames. <keys> is "-" or names joined by "+"; "#" starts a
+// comment. The same format is written by a recording.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Run {
+
+// Keys a script may hold, as bits.
+enum ScriptKey : uint16_t {
+    KeyLeft = 1 << 0,
+    KeyRight = 1 << 1,
+    KeyUp = 1 << 2,
+    KeyDown = 1 << 3,
+    KeyCtrl = 1 << 4,
+    KeyAlt = 1 << 5,
+    KeyShift = 1 << 6,
+    KeyEsc = 1 << 7,
+    KeyF12 = 1 << 8,
+};
+
+struct ScriptKeyInfo {
+    const char* name;
+    uint16_t bit;
+    int vk;
+};
+// In the order the ship polls them, then Esc and F12.
+const std::vector<ScriptKeyInfo>& ScriptKeys();
+// The name of a polled key (Left ... Shift), or null.
+const char* PolledKeyName(int vk);
+std::optional<uint16_t> ScriptBitOfKey(int vk);
+
+struct ScriptRun {
+    uint64_t frames = 0;
+    uint16_t keys = 0;
+};
+
+class KeyScript {
+public:
+    // Parses a script; on a malformed line gives nothing and sets error to
+    // a message with the line number.
+    static std::optional<KeyScript> Parse(const std::string& text, std::string& error);
+    static std::optional<KeyScript> Load(const std::string& path, std::string& error);
+
+    // Keys held in frame n (from 1); 0 beyond the end.
+    uint16_t KeysAt(uint64_t frame) const;
+    uint64_t TotalFrames() const { return total_; }
+    const std::vector<ScriptRun>& Runs() const { return runs_; }
+
+    // Appends one frame, merging it into the last run when equal.
+    void Append(uint16_t keys);
+    std::string Format() const;
+
+private:
+    std::vector<ScriptRun> runs_;
+    uint64_t total_ = 0;
+    // Lookup cursor: scripts are read frame after frame.
+    mutable size_t cursorRun_ = 0;
+    mutable uint64_t cursorStart_ = 1;
+};
+
+std::string FormatKeys(uint16_t keys);
+
+}  // namespace Run

@@ -1,0 +1,160 @@
+#include "Run/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace Run {
+
+namespace {
+
+std::optional<uint64_t> ParseUnsigned(const std::string& text, uint64_t max) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    errno = 0;
+    unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value > max) return std::nullopt;
+    return value;
+}
+
+bool ParseFrameList(const std::string& text, std::set<uint32_t>& frames) {
+    std::stringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, ',')) {
+        std::optional<uint64_t> frame = ParseUnsigned(part, UINT32_MAX);
+        if (!frame || *frame == 0) return false;
+        frames.insert(static_cast<uint32_t>(*frame));
+    }
+    return !frames.empty() && text.back() != ',';
+}
+
+using ValueSetter = std::function<bool(Options&, const std::string&)>;
+
+const std::map<std::string, ValueSetter>& ValueOptions() {
+    static const std::map<std::string, ValueSetter> options = {
+        {"--frames",
+         [](Options& o, const std::string& v) {
+             auto n = ParseUnsigned(v, UINT32_MAX);
+             if (!n || *n == 0) return false;
+             o.frames = *n;
+             return true;
+         }},
+        {"--tick-start",
+         [](Options& o, const std::string& v) {
+             auto n = ParseUnsigned(v, UINT32_MAX);
+             if (!n) return false;
+             o.tickStart = static_cast<uint32_t>(*n);
+             return true;
+         }},
+        {"--tick-step",
+         [](Options& o, const std::string& v) {
+             auto n = ParseUnsigned(v, UINT32_MAX);
+             if (!n) return false;
+             o.tickStep = static_cast<uint32_t>(*n);
+             return true;
+         }},
+        {"--pixel-format",
+         [](Options& o, const std::string& v) {
+             if (v == "bgr") o.redMask = 0xFF0000;
+             else if (v == "rgb") o.redMask = 0x0000FF;
+             else return false;
+             return true;
+         }},
+        {"--capture", [](Options& o, const std::string& v) { o.captureDir = v; return !v.empty(); }},
+        {"--capture-frames", [](Options& o, const std::string& v) { return ParseFrameList(v, o.captureFrames); }},
+        {"--trace", [](Options& o, const std::string& v) { o.traceFile = v; return !v.empty(); }},
+        {"--input", [](Options& o, const std::string& v) { o.inputFile = v; return !v.empty(); }},
+        {"--record", [](Options& o, const std::string& v) { o.recordFile = v; return !v.empty(); }},
+    };
+    return options;
+}
+
+// Options that only a headless run understands.
+const std::vector<std::string>& HeadlessOnly() {
+    static const std::vector<std::string> names = {"--tick-start", "--tick-step", "--pixel-format",
+                                                   "--capture",    "--capture-frames", "--input"};
+    return names;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options options;
+    std::set<std::string> seen;
+    bool window = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (name == "--headless" || name == "--window" || name == "--help" || name == "-h") {
+            if (inlineValue) {
+                error = "option " + name + " takes no value";
+                return std::nullopt;
+            }
+            if (name == "--headless") options.display = DisplayMode::Headless;
+            if (name == "--window") window = true;
+            if (name == "--help" || name == "-h") options.help = true;
+            seen.insert(name);
+            continue;
+        }
+        auto setter = ValueOptions().find(name);
+        if (setter == ValueOptions().end()) {
+            error = "unknown option '" + args[i] + "' (try --help)";
+            return std::nullopt;
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = "option " + name + " needs a value";
+            return std::nullopt;
+        }
+        if (!setter->second(options, value)) {
+            error = "bad value '" + value + "' for option " + name;
+            return std::nullopt;
+        }
+        seen.insert(name);
+    }
+    if (window && options.display == DisplayMode::Headless) {
+        error = "options --window and --headless exclude each other";
+        return std::nullopt;
+    }
+    if (window) options.display = DisplayMode::Window;
+    if (options.display != DisplayMode::Headless)
+        for (const std::string& name : HeadlessOnly())
+            if (seen.count(name)) {
+                error = "option " + name + " needs --headless";
+                return std::nullopt;
+            }
+    if (seen.count("--capture-frames") && options.captureDir.empty()) {
+        error = "option --capture-frames needs --capture";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string UsageText() {
+    return "Usage: lumaris [options]\n"
+           "  (no options)          full screen; Esc or F12 quits\n"
+           "  --window              an ordinary window at an integer scale\n"
+           "  --record FILE         write the keys of every frame as a key script\n"
+           "  --trace FILE          write one JSON line per frame\n"
+           "  --frames N            stop after N frames\n"
+           "  --headless            no window, no sound, frames back to back; also:\n"
+           "    --input FILE        key script: lines '<count> <keys>', keys '-' or\n"
+           "                        Left+Right+Up+Down+Ctrl+Alt+Shift+Esc+F12\n"
+           "    --tick-start MS     virtual clock start (default 0)\n"
+           "    --tick-step MS      virtual clock step per flip (default 16)\n"
+           "    --pixel-format bgr|rgb   red in the high byte (bgr, default) or the low\n"
+           "    --capture DIR       write each shown frame as DIR/NNNNNN.png\n"
+           "    --capture-frames 1,50,200   only these frames\n";
+}
+
+}  // namespace Run

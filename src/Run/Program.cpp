@@ -1,0 +1,66 @@
+#include "Run/Program.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "DDraw/DisplayBackend.h"
+#include "MainUnt7/MainUnt7.h"
+#include "Platform/Forms.h"
+#include "Platform/Headless.h"
+#include "Platform/Input.h"
+#include "Platform/System.h"
+#include "Run/Session.h"
+
+namespace Run {
+
+int RunProgram(const Options& options, const KeyScript* script, const Backends& backends, const std::string& exeName) {
+    Platform::SetSystemBackend(backends.system);
+    DDraw::SetDisplayBackend(backends.display);
+    Platform::TheKeyboard().Reset();
+    Platform::TheKeyboard().LogPolls(!options.traceFile.empty() || !options.recordFile.empty());
+
+    int status = 0;
+    std::string fileError;
+    {
+        Session session(options, script, backends.headless);
+        if (!session.Open(fileError)) {
+            std::fprintf(stderr, "lumaris: %s\n", fileError.c_str());
+            return 2;
+        }
+        Platform::TApplication application;
+        if (!exeName.empty()) application.SetExeName(exeName);
+        application.Initialize();
+        application.CreateForm(MainUnt7::Basic);
+        MainUnt7::Basic->Observer = &session;
+
+        // An error escaping the per-message hook ends the loop and the program.
+        std::optional<std::string> unhandled;
+        try {
+            application.Run();
+        } catch (const Platform::Exception& error) {
+            unhandled = error.Message;
+        } catch (const std::exception& error) {
+            unhandled = error.what();
+        }
+        MainUnt7::Basic->Observer = nullptr;
+        if (!session.Finish(fileError)) {
+            std::fprintf(stderr, "lumaris: %s\n", fileError.c_str());
+            status = 2;
+        }
+        // Give the display back before reporting, so the report is seen.
+        application.DestroyForms();
+        MainUnt7::Basic = nullptr;
+        if (unhandled) {
+            application.ShowException(Platform::Exception(*unhandled));
+            status = 1;
+        }
+        if (!backends.system->HasDisplay()) status = 1;
+    }
+    if (backends.headless != nullptr && backends.headless->ErrorsReported() > 0 && status == 0) status = 1;
+    Platform::TheKeyboard().LogPolls(false);
+    Platform::SetSystemBackend(nullptr);
+    DDraw::SetDisplayBackend(nullptr);
+    return status;
+}
+
+}  // namespace Run

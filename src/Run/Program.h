@@ -1,0 +1,32 @@
+#pragma once
+// The program's life: set up the backends, create the form, run the
+// application, shut down, and give the exit status.
+
+#include <string>
+
+#include "Run/KeyScript.h"
+#include "Run/Options.h"
+
+namespace DDraw {
+class DisplayBackend;
+}
+namespace Platform {
+class SystemBackend;
+class HeadlessBackend;
+}  // namespace Platform
+
+namespace Run {
+
+struct Backends {
+    Platform::SystemBackend* system = nullptr;
+    DDraw::DisplayBackend* display = nullptr;
+    Platform::HeadlessBackend* headless = nullptr;  // set for headless runs
+};
+
+// Returns the exit status: 0 after a clean run, 1 when an error ended it or
+// (headless) any error was reported, 2 when a file of the options failed.
+// exeName, when given, stands in for the executable's path.
+int RunProgram(const Options& options, const KeyScript* script, const Backends& backends,
+               const std::string& exeName = {});
+
+}  // namespace Run

@@ -1,0 +1,163 @@
+// Object memory, the table of slots, placing, moving and hitting.
+#include <cmath>
+#include <new>
+
+#include "DDraw/DDraw.h"
+#include "MainUnt7/MainUnt7.h"
+#include "Subunit7/Subunit7.h"
+
+namespace Subunit7 {
+
+using MainUnt7::Basic;
+
+std::array<TActor*, MaxActors + 1> Actors{};
+std::function<bool()> ActorAllocationFails;
+
+namespace {
+
+constexpr TKindSet KindBit(uint8_t kind) { return kind < 8 ? static_cast<TKindSet>(1u << kind) : 0; }
+
+// Energy may run below zero; wrap instead of overflowing.
+int32_t Subtract(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+bool OnBox(const TActor& box, int64_t px, int64_t py) {
+    return box.X <= px && px < int64_t{box.X} + box.Width && box.Y <= py && py < int64_t{box.Y} + box.Height;
+}
+
+}  // namespace
+
+void* AllocateActor(size_t size) {
+    if (ActorAllocationFails && ActorAllocationFails()) return nullptr;
+    return ::operator new(size, std::nothrow);
+}
+
+void Dispose(TActor* actor) {
+    if (actor == nullptr) return;
+    actor->Done();
+    actor->~TActor();
+    ::operator delete(actor);
+}
+
+bool FreeSlot(int32_t& slot) {
+    for (int32_t i = 1; i <= MaxActors; ++i)
+        if (Actors[i] == nullptr) {
+            slot = i;
+            return true;
+        }
+    return false;
+}
+
+TKindSet TargetKinds(uint8_t kind) {
+    switch (kind) {
+        case 0:
+        case 1: return KindBit(5);
+        case 2: return KindBit(1) | KindBit(3) | KindBit(4);
+        default: return 0;
+    }
+}
+
+// --- placing ---------------------------------------------------------------
+
+void TActor::Init(uint8_t kind, int32_t x, int32_t y, int32_t energy) {
+    Kind = kind;
+    SrcRect = kind < SpriteRects.size() ? SpriteRects[kind] : TRect{};
+    Width = SrcRect.Right - SrcRect.Left;
+    Height = SrcRect.Bottom - SrcRect.Top;
+    // Where SetX or SetY refuses the place, the coordinate takes the value
+    // the clamping setter would give, so it is always defined.
+    X = x < 0 ? 0 : (int64_t{x} + Width < ScreenWidth ? x : ScreenWidth - 1 - Width);
+    Y = y < 0 ? 0 : (int64_t{y} + Height < ScreenHeight ? y : ScreenHeight - 1 - Height);
+    SetX(x);
+    SetY(y);
+    Energy = energy;
+    PosX = Real6(x);
+    PosY = Real6(y);
+}
+
+void TMover::InitMover(uint8_t kind, int32_t x, int32_t y, int32_t energy, Real6 velX, Real6 velY, Real6 accX,
+                       Real6 accY) {
+    TActor::Init(kind, x, y, energy);
+    VelX = velX;
+    VelY = velY;
+    AccX = accX;
+    AccY = accY;
+}
+
+void TActor::SetX(int32_t value) {
+    if (value >= 0 && int64_t{value} + Width < ScreenWidth) {
+        X = value;
+        PosX = Real6(value);
+    }
+}
+
+void TActor::SetY(int32_t value) {
+    if (value >= 0 && int64_t{value} + Height < ScreenHeight) {
+        Y = value;
+        PosY = Real6(value);
+    }
+}
+
+void TActor::SetPosX(Real6 value) {
+    long double v = value.Value();
+    if (v < 0) v = 0;
+    if (v >= ScreenWidth - Width) v = ScreenWidth - 1 - Width;
+    PosX = Real6(v);
+    X = Conv(v);
+}
+
+void TActor::SetPosY(Real6 value) {
+    long double v = value.Value();
+    if (v < 0) v = 0;
+    if (v >= ScreenHeight - Height) v = ScreenHeight - 1 - Height;
+    PosY = Real6(v);
+    Y = Conv(v);
+}
+
+// --- moving and hitting ----------------------------------------------------------
+
+bool TMover::Fly() {
+    bool result = Alive();
+    if (result) result = CheckHit();
+    long double velX = VelX.Value();
+    long double velY = VelY.Value();
+    long double nextX = X + velX;
+    long double nextY = Y + velY;
+    if (nextX < 0 || nextX >= ScreenWidth - Width || nextY < 0 || nextY >= ScreenHeight - Height) return false;
+    SetPosX(Real6(PosX.Value() + velX));
+    SetPosY(Real6(PosY.Value() + velY));
+    VelX = Real6(velX + AccX.Value());
+    VelY = Real6(VelY.Value() + AccY.Value());
+    return result;
+}
+
+bool TActor::CheckHit() {
+    TKindSet targets = TargetKinds(Kind);
+    if (targets == 0) return true;
+    return HitScan(targets);
+}
+
+bool TActor::HitScan(TKindSet targets) {
+    for (int slot = 1; slot <= MaxActors; ++slot) {
+        TActor* other = Actors[slot];
+        if (other == nullptr || (targets & KindBit(other->Kind)) == 0) continue;
+        // The top-left pixel, and the point just beyond the bottom-right one.
+        bool hit = OnBox(*other, X, Y) || OnBox(*other, int64_t{X} + Width, int64_t{Y} + Height);
+        if (hit) {
+            other->Energy = Subtract(other->Energy, Energy);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TActor::DrawSprite() {
+    if (Basic == nullptr || Basic->BackBuffer() == nullptr) return;
+    DDraw::HRESULT result;
+    do {
+        result = Basic->BackBuffer()->BltFast(X, Y, Basic->SpriteSurface(), &SrcRect, DDraw::DDBLTFAST_SRCCOLORKEY);
+    } while (!Basic->CheckResult(result));
+}
+
+}  // namespace Subunit7

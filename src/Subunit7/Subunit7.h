@@ -1,0 +1,149 @@
+#pragma once
+// The scene: object types, the table of 100 slots, motion, collision, the
+// behaviour of the ship, the enemy, bullets, flares and streaks, and the
+// additive light blending.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "Platform/Types.h"
+#include "Subunit7/Real6.h"
+
+namespace Subunit7 {
+
+using Platform::TRect;
+
+inline constexpr int MaxActors = 100;
+inline constexpr int32_t ScreenWidth = 640;
+inline constexpr int32_t ScreenHeight = 480;
+
+// Sprite rectangles on the sprite sheet, by kind.
+inline constexpr std::array<TRect, 6> SpriteRects = {{
+    {0, 0, 27, 11},     // 0: the player's bullet
+    {30, 0, 70, 22},    // 1: flares and streaks; the light stamp's shape
+    {73, 0, 84, 11},    // 2: the enemy's bullet
+    {0, 26, 52, 95},    // 3: the ship, first frame
+    {56, 26, 108, 95},  // 4: the ship, second frame
+    {7, 99, 257, 369},  // 5: the enemy
+}};
+
+// A set of kinds 0..7, bit k for kind k.
+using TKindSet = uint8_t;
+TKindSet TargetKinds(uint8_t kind);
+
+struct TActor {
+    virtual ~TActor() = default;
+    virtual void Draw() = 0;
+    virtual bool Step() = 0;
+    // Ends the object; disposing is Done followed by returning the memory.
+    virtual void Done() {}
+
+    uint8_t Kind = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t X = 0;
+    int32_t Y = 0;
+    Real6 PosX;
+    Real6 PosY;
+    int32_t Energy = 0;
+    TRect SrcRect;
+
+    void Init(uint8_t kind, int32_t x, int32_t y, int32_t energy);
+    void DrawSprite();
+    void SetX(int32_t value);
+    void SetY(int32_t value);
+    void SetPosX(Real6 value);
+    void SetPosY(Real6 value);
+    bool Alive() const { return Energy > 0; }
+    bool CheckHit();
+    bool HitScan(TKindSet targets);
+};
+
+struct TMover : TActor {
+    Real6 VelX;
+    Real6 VelY;
+    Real6 AccX;
+    Real6 AccY;
+
+    // Creates an object of the named type; null when memory ran out.
+    template <class T>
+    static T* Init(uint8_t kind, int32_t x, int32_t y, int32_t energy, Real6 velX, Real6 velY, Real6 accX, Real6 accY);
+    void InitMover(uint8_t kind, int32_t x, int32_t y, int32_t energy, Real6 velX, Real6 velY, Real6 accX,
+                   Real6 accY);
+    bool Fly();
+};
+
+struct TBullet : TMover {
+    void Draw() override { DrawSprite(); }
+    bool Step() override { return Fly(); }
+};
+
+struct TFlare : TMover {
+    void Draw() override;
+    bool Step() override { return Fly(); }
+};
+
+struct TStreak : TMover {
+    void Draw() override;
+    bool Step() override;
+};
+
+struct TEnemy : TMover {
+    static TEnemy* Init(uint8_t kind, int32_t x, int32_t y, int32_t energy);
+    void Draw() override { DrawSprite(); }
+    bool Step() override;
+};
+
+struct TPlayer : TMover {
+    int32_t Frame = 0;
+    uint32_t FrameTick = 0;
+    int32_t FireDelay = 0;
+
+    static TPlayer* Init(uint8_t kind, int32_t x, int32_t y, int32_t energy);
+    void Draw() override;
+    bool Step() override;
+
+private:
+    void Move();
+    void Fire();
+};
+
+// --- object memory -----------------------------------------------------------
+// Raw memory for an object, or null. Tests and fault storms may make it fail.
+void* AllocateActor(size_t size);
+void Dispose(TActor* actor);
+// When set and returning true, the next allocation fails.
+extern std::function<bool()> ActorAllocationFails;
+
+template <class T>
+T* NewActor() {
+    void* memory = AllocateActor(sizeof(T));
+    return memory != nullptr ? new (memory) T() : nullptr;
+}
+
+template <class T>
+T* TMover::Init(uint8_t kind, int32_t x, int32_t y, int32_t energy, Real6 velX, Real6 velY, Real6 accX, Real6 accY) {
+    T* object = NewActor<T>();
+    if (object != nullptr) object->InitMover(kind, x, y, energy, velX, velY, accX, accY);
+    return object;
+}
+
+// --- the table -------------------------------------------------------------
+// Slots 1 to 100; element 0 is never used.
+extern std::array<TActor*, MaxActors + 1> Actors;
+bool FreeSlot(int32_t& slot);
+
+// --- light -------------------------------------------------------------------
+// Element 0: width in the low 16 bits, height in the high 16 bits; then
+// width x height pixel values row by row. Empty until the scene starts.
+using TLightStamp = std::vector<uint32_t>;
+extern TLightStamp LightStamp;
+
+// Adds light of the tint (0 red, 1 green, 2 blue) in the stamp's shape into
+// the locked back buffer, with the stamp's top-left at (x, y).
+void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, int32_t intensity);
+
+}  // namespace Subunit7
