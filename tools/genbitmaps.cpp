@@ -293,8 +293,8 @@ struct SurfaceSample {
     Rgb albedo;          // colour under the lights
     Rgb emission;        // light of its own, added unshaded
     Rgb sheen;           // colour picked up at grazing angles
-    double gloss = 0;    // strength of the specular highlight
-    int shininess = 16;  // sharpness of the specular highlight
+    double gloss = 0;    // strength of the shiny highlight
+    int shininess = 16;  // sharpness of the shiny highlight
 };
 
 using SurfaceField = std::function<SurfaceSample(double x, double y)>;
@@ -386,6 +386,18 @@ Sprite RenderSprite(int width, int height, const SurfaceField& field) {
     return sprite;
 }
 
+// A lit shape part.
+SurfaceSample Solid(Rgb albedo, double height, double gloss, int shininess, Rgb sheen) {
+    SurfaceSample s;
+    s.inside = true;
+    s.height = height;
+    s.albedo = albedo;
+    s.gloss = gloss;
+    s.shininess = shininess;
+    s.sheen = sheen;
+    return s;
+}
+
 // A shape part that only glows (flames, bolts, plasma).
 SurfaceSample Glowing(Rgb emission, double height = 0) {
     SurfaceSample s;
@@ -439,7 +451,7 @@ SurfaceSample PlayerBulletAt(double x, double y) {
 // ---------------------------------------------------------------------------
 
 bool InsideInscribedEllipse(int x, int y, int width, int height) {
-    const long long dx = 2LL * x + 1 - width;   // twice the offset of the pixel centre
+    const long long dx = 2LL * x + 1 - width;  // twice the offset of the pixel centre
     const long long dy = 2LL * y + 1 - height;
     const long long w = width, h = height;
     return dx * dx * h * h + dy * dy * w * w <= w * w * h * h;
@@ -506,15 +518,8 @@ const Rgb kGunmetal{0.33, 0.35, 0.41};
 const Rgb kAccentRed{0.85, 0.20, 0.07};
 const Rgb kTrimBlue{0.12, 0.32, 0.78};
 
-SurfaceSample Metal(Rgb albedo, double height, double gloss = 0.45, int shininess = 28) {
-    SurfaceSample s;
-    s.inside = true;
-    s.height = height;
-    s.albedo = albedo;
-    s.gloss = gloss;
-    s.shininess = shininess;
-    s.sheen = Rgb{0.05, 0.08, 0.14};
-    return s;
+SurfaceSample Metal(Rgb albedo, double height, double gloss, int shininess) {
+    return Solid(albedo, height, gloss, shininess, Rgb{0.05, 0.08, 0.14});
 }
 
 double FuselageHalfWidth(double x) {
@@ -599,14 +604,25 @@ SurfaceSample ShipWingEngine(double x, double side) {
     return Metal(colour, 3.2 + CylinderHeight(radius, offset), 0.6, 30);
 }
 
-SurfaceSample ShipNozzle(double x, double side, double axis, double rear, double length,
-                         double radius, double glow) {
-    if (x <= rear || x >= rear + length) return {};
-    const double flare = radius + (rear + length - x) * 0.3;
-    const double offset = std::abs(side - axis);
+struct ShipEngine {
+    double side;          // distance of the engine's axis from the ship's axis
+    double nozzleRear;    // x of the back of the nozzle
+    double nozzleLength;
+    double nozzleRadius;  // at the front of the nozzle; it flares toward the back
+    double flameRadius;
+};
+
+constexpr ShipEngine kMainEngine{0.0, 9.0, kShipRearX - 9.0, 4.3, 4.0};
+constexpr ShipEngine kWingEngine{kPodSide, 8.5, 2.5, 2.5, 2.4};
+
+SurfaceSample ShipNozzle(double x, double side, const ShipEngine& engine, double glow) {
+    const double rear = engine.nozzleRear, front = rear + engine.nozzleLength;
+    if (x <= rear || x >= front) return {};
+    const double flare = engine.nozzleRadius + (front - x) * 0.3;
+    const double offset = std::abs(side - engine.side);
     if (offset >= flare) return {};
     SurfaceSample s = Metal(Rgb{0.22, 0.22, 0.27}, 2.5 + 0.7 * CylinderHeight(flare, offset), 0.5, 20);
-    const double heat = Clamp01(1 - (x - rear) / length) * (1 - Square(offset / flare));
+    const double heat = Clamp01((front - x) / engine.nozzleLength) * (1 - Square(offset / flare));
     s.emission = Rgb{0.25, 0.55, 1.0} * (glow * heat * heat);
     return s;
 }
@@ -624,14 +640,13 @@ SurfaceSample ShipCannon(double x, double side) {
 }
 
 // Exhaust plume: blue-white ion flame tapering to a point behind the nozzle.
-SurfaceSample ShipFlame(double x, double y, double axisY, double nozzleX, double length,
-                        double radius, std::uint32_t seed) {
-    const double tipX = nozzleX - length;
+SurfaceSample ShipFlame(double x, double side, const ShipEngine& engine, double length, std::uint32_t seed) {
+    const double nozzleX = engine.nozzleRear + 0.2, tipX = nozzleX - length;
     if (x <= tipX || x >= nozzleX) return {};
     const double along = (x - tipX) / length;  // 0 at the tip, 1 at the nozzle
-    const double flicker = 0.8 + 0.35 * ValueNoise(x * 0.7, y * 0.9, seed);
-    const double halfWidth = radius * std::sqrt(along) * flicker;
-    const double offset = std::abs(y - axisY);
+    const double flicker = 0.8 + 0.35 * ValueNoise(x * 0.7, side * 0.9, seed);
+    const double halfWidth = engine.flameRadius * std::sqrt(along) * flicker;
+    const double offset = std::abs(side - engine.side);
     if (offset >= halfWidth) return {};
     static constexpr RampStop kIonFlame[] = {
         {0.00, {0.06, 0.02, 0.22}}, {0.30, {0.18, 0.22, 0.95}}, {0.60, {0.30, 0.75, 1.00}},
@@ -640,24 +655,27 @@ SurfaceSample ShipFlame(double x, double y, double axisY, double nozzleX, double
     return Glowing(SampleRamp(kIonFlame, across * (0.25 + 0.75 * along * along)), -1);
 }
 
+// Red light on the upper wingtip, green on the lower one.
 Rgb NavigationLightGlow(double x, double y, double level) {
+    constexpr double kLightX = 15.5;
     const bool upper = y < kShipAxisY;
     const double lightY = upper ? kShipAxisY - kCannonSide : kShipAxisY + kCannonSide;
-    const double distance = std::sqrt(Square(x - 15.5) + Square(y - lightY));
+    const double distance = std::sqrt(Square(x - kLightX) + Square(y - lightY));
     const double glow = Clamp01(1 - distance / 3.2);
     const Rgb colour = upper ? Rgb{1.0, 0.15, 0.1} : Rgb{0.1, 1.0, 0.25};
     return colour * (level * glow * glow * 1.1);
 }
 
+// White anti-collision light on the spine behind the canopy.
 Rgb StrobeGlow(double x, double y, double level) {
-    const double distance = std::sqrt(Square(x - 29) + Square(y - kShipAxisY));
+    constexpr double kLightX = 29.0;
+    const double distance = std::sqrt(Square(x - kLightX) + Square(y - kShipAxisY));
     const double glow = Clamp01(1 - distance / 3.0);
     return Rgb{0.9, 0.95, 1.0} * (level * glow * glow * 1.8);
 }
 
 SurfaceSample ShipAt(double x, double y, const ShipFrame& frame) {
     const double side = std::abs(y - kShipAxisY);
-    const double podAxisY = y < kShipAxisY ? kShipAxisY - kPodSide : kShipAxisY + kPodSide;
     SurfaceSample best;
     KeepHigher(best, ShipWing(x, side));
     KeepHigher(best, ShipCanard(x, side));
@@ -665,10 +683,10 @@ SurfaceSample ShipAt(double x, double y, const ShipFrame& frame) {
     KeepHigher(best, ShipWingEngine(x, side));
     KeepHigher(best, ShipFuselage(x, side));
     KeepHigher(best, ShipCanopy(x, side));
-    KeepHigher(best, ShipNozzle(x, side, 0, 9, kShipRearX - 9, 4.3, frame.nozzleGlow));
-    KeepHigher(best, ShipNozzle(x, side, kPodSide, 8.5, 2.5, 2.5, frame.nozzleGlow));
-    KeepHigher(best, ShipFlame(x, y, kShipAxisY, 9.2, frame.mainFlameLength, 4.0, frame.flickerSeed));
-    KeepHigher(best, ShipFlame(x, y, podAxisY, 8.7, frame.podFlameLength, 2.4, frame.flickerSeed + 1));
+    KeepHigher(best, ShipNozzle(x, side, kMainEngine, frame.nozzleGlow));
+    KeepHigher(best, ShipNozzle(x, side, kWingEngine, frame.nozzleGlow));
+    KeepHigher(best, ShipFlame(x, side, kMainEngine, frame.mainFlameLength, frame.flickerSeed));
+    KeepHigher(best, ShipFlame(x, side, kWingEngine, frame.podFlameLength, frame.flickerSeed + 1));
     if (best.inside) {
         best.emission += NavigationLightGlow(x, y, frame.navigationLight);
         best.emission += StrobeGlow(x, y, frame.strobeLight);
@@ -694,15 +712,8 @@ const Rgb kChitinIvory{0.86, 0.78, 0.62};
 const Rgb kSeamTeal{0.10, 0.90, 0.75};
 const Rgb kEnemyMetal{0.34, 0.36, 0.42};
 
-SurfaceSample Organic(Rgb albedo, double height, double gloss = 0.35, int shininess = 20) {
-    SurfaceSample s;
-    s.inside = true;
-    s.height = height;
-    s.albedo = albedo;
-    s.gloss = gloss;
-    s.shininess = shininess;
-    s.sheen = kShellSheen;
-    return s;
+SurfaceSample Organic(Rgb albedo, double height, double gloss, int shininess) {
+    return Solid(albedo, height, gloss, shininess, kShellSheen);
 }
 
 // Where along the shell a point lies: 0 at the front, 1 at the back.
@@ -844,12 +855,14 @@ SurfaceSample EnemyMaw(double x, double y) {
     if (inHead >= 1) return {};
     const double toothLength = 3.2 * Triangle((x - kMawFront) / 5.0 + 0.5);
     if (side > halfWidth - toothLength) {
-        return Organic(kChitinIvory * (0.7 + 0.3 * (halfWidth - side) / 3.2), 24 + 2 * (side / halfWidth), 0.8, 30);
+        const Rgb tooth = kChitinIvory * (0.7 + 0.3 * (halfWidth - side) / 3.2);
+        return Organic(tooth, 24 + 2 * (side / halfWidth), 0.8, 30);
     }
     SurfaceSample s = Organic(Rgb{0.28, 0.03, 0.07}, 12 + 4 * (side / halfWidth), 0.3, 14);
     const double charge = 1 - std::sqrt(Square(x - 27) + Square(side)) / 11;
     static constexpr RampStop kCharge[] = {
-        {0.00, {0.20, 0.00, 0.10}}, {0.35, {0.85, 0.08, 0.75}}, {0.70, {0.45, 1.00, 0.55}}, {1.00, {1.3, 1.3, 1.3}}};
+        {0.00, {0.20, 0.00, 0.10}}, {0.35, {0.85, 0.08, 0.75}}, {0.70, {0.45, 1.00, 0.55}},
+        {1.00, {1.30, 1.30, 1.30}}};
     s.emission = SampleRamp(kCharge, Clamp01(charge));
     s.emission += Rgb{0.35, 0.02, 0.08} * Clamp01(1 - side / halfWidth);  // flesh glowing in the light
     return s;
@@ -884,8 +897,10 @@ SurfaceSample EnemyEye(double x, double y) {
     s.gloss = 1.6;
     s.shininess = 60;
     static constexpr RampStop kIris[] = {
-        {0.00, {0.35, 0.04, 0.00}}, {0.40, {1.00, 0.35, 0.02}}, {0.80, {1.00, 0.85, 0.25}}, {1.00, {1.2, 1.1, 0.7}}};
+        {0.00, {0.35, 0.04, 0.00}}, {0.40, {1.00, 0.35, 0.02}}, {0.80, {1.00, 0.85, 0.25}},
+        {1.00, {1.20, 1.10, 0.70}}};
     s.emission = SampleRamp(kIris, 1 - distance / kEyeRadius);
+    // A vertical slit pupil, widest across the middle of the eye.
     const double pupilHalfWidth = 1.3 * std::sqrt(std::max(0.0, 1 - Square((y - eyeY) / (kEyeRadius * 0.85))));
     if (std::abs(x - kEyeX) < pupilHalfWidth) s.emission = Rgb{0.08, 0.0, 0.02};
     return s;
@@ -899,8 +914,9 @@ SurfaceSample EnemyCore(double x, double y) {
     if (distance >= kCoreFrame) return {};
     if (distance >= kCoreWindow) {
         const double across = (distance - kCoreWindow) / (kCoreFrame - kCoreWindow);
-        const double bolt = Triangle(8 * (x - kCoreX) / kCoreFrame) * Triangle(8 * (y - kEnemyAxisY) / kCoreFrame);
-        SurfaceSample s = Organic(kEnemyMetal * (0.8 + 0.3 * bolt), 64 + 4 * std::sqrt(Clamp01(1 - Square(2 * across - 1))), 0.8, 32);
+        const double studs = Triangle(8 * (x - kCoreX) / kCoreFrame) * Triangle(8 * (y - kEnemyAxisY) / kCoreFrame);
+        const double collarHeight = 64 + 4 * std::sqrt(Clamp01(1 - Square(2 * across - 1)));
+        SurfaceSample s = Organic(kEnemyMetal * (0.8 + 0.3 * studs), collarHeight, 0.8, 32);
         s.sheen = Rgb{0.1, 0.1, 0.14};
         return s;
     }
@@ -943,7 +959,8 @@ SurfaceSample EnemySpine(double x, double side, const Spine& spine) {
     const double offset = std::abs(x - centreX);
     if (offset >= halfWidth) return {};
     const Rgb colour = Mix(Rgb{0.32, 0.09, 0.27}, kChitinIvory, Smoothstep(0.0, 0.7, s));
-    SurfaceSample sample = Organic(colour, 8 + 10 * (1 - s) + 1.3 * CylinderHeight(halfWidth, offset), 0.7, 30);
+    const double height = 8 + 10 * (1 - s) + 1.3 * CylinderHeight(halfWidth, offset);
+    SurfaceSample sample = Organic(colour, height, 0.7, 30);
     sample.emission = Rgb{0.3, 0.9, 1.0} * (1.2 * Smoothstep(0.8, 1.0, s));  // glowing tip
     return sample;
 }
@@ -999,7 +1016,8 @@ Rgb EnemyLightSpill(double x, double y) {
     const double eyeY = y < kEnemyAxisY ? kEnemyAxisY - kEyeSide : kEnemyAxisY + kEyeSide;
     const double eyeDistance = std::sqrt(Square(x - kEyeX) + Square(y - eyeY));
     const double eyeSpill = Clamp01(1 - (eyeDistance - kEyeRadius) / 9);
-    return Rgb{0.55, 0.15, 0.08} * (coreSpill * coreSpill * 0.6) + Rgb{0.6, 0.22, 0.02} * (eyeSpill * eyeSpill * 0.5);
+    return Rgb{0.55, 0.15, 0.08} * (coreSpill * coreSpill * 0.6) +
+           Rgb{0.60, 0.22, 0.02} * (eyeSpill * eyeSpill * 0.5);
 }
 
 class EnemyField {
@@ -1135,7 +1153,8 @@ Rgb PlanetSurface(const Planet& planet, double x, double y) {
 
     const double latitude = ny * 0.85 + 0.15 * nx;  // bands tilted a little
     const double turbulence = FractalNoise(x / 30, y / 10, 4, 0x66) - 0.5;
-    const double bands = Triangle(latitude * 6.5 + 0.8 * turbulence) * 0.7 + 0.3 * FractalNoise(x / 14, y / 5, 3, 0x67);
+    const double streaks = FractalNoise(x / 14, y / 5, 3, 0x67);
+    const double bands = 0.7 * Triangle(latitude * 6.5 + 0.8 * turbulence) + 0.3 * streaks;
     Rgb surface = Mix(Rgb{0.14, 0.26, 0.34}, Rgb{0.30, 0.34, 0.44}, bands);
     surface = Mix(surface, Rgb{0.38, 0.30, 0.40}, Smoothstep(0.75, 1.0, bands) * 0.5);
 
@@ -1228,7 +1247,8 @@ void DrawStarGlow(Canvas& canvas, const Star& star) {
             if (spikes) {
                 const double alongX = Clamp01(1 - std::abs(dx) / spikeLength);
                 const double alongY = Clamp01(1 - std::abs(dy) / spikeLength);
-                glow += 0.3 * star.brightness * (Square(alongX) / (1 + dy * dy * 8) + Square(alongY) / (1 + dx * dx * 8));
+                const double cross = Square(alongX) / (1 + dy * dy * 8) + Square(alongY) / (1 + dx * dx * 8);
+                glow += 0.3 * star.brightness * cross;
             }
             canvas.Add(x, y, star.tint * glow);
         }

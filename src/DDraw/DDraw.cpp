@@ -28,9 +28,9 @@ uint32_t PixelValue(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
 }
 
-HRESULT Injected(DisplayBackend& backend, DDCall call) {
+HRESULT Injected(DisplayBackend& backend, DDCall call, const void* object) {
     FaultPlan* plan = backend.Faults();
-    return plan != nullptr ? plan->Before(call) : DD_OK;
+    return plan != nullptr ? plan->Before(call, object) : DD_OK;
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ HRESULT DirectDrawCreate(void* guid, IDirectDraw** object, void* outer) {
     *object = nullptr;
     if (guid != nullptr || outer != nullptr) return DDERR_INVALIDPARAMS;
     if (currentBackend == nullptr) return DDERR_NODISPLAY;
-    if (HRESULT fault = Injected(*currentBackend, DDCall::DirectDrawCreate)) return fault;
+    if (HRESULT fault = Injected(*currentBackend, DDCall::DirectDrawCreate, nullptr)) return fault;
     if (!currentBackend->OpenDisplay()) return DDERR_NODISPLAY;
     auto* created = new (std::nothrow) IDirectDraw(*currentBackend);
     if (created == nullptr) {
@@ -59,7 +59,7 @@ HRESULT DirectDrawCreate(void* guid, IDirectDraw** object, void* outer) {
 }
 
 HRESULT IDirectDraw::SetCooperativeLevel(HWND window, uint32_t flags) {
-    if (HRESULT fault = Injected(backend_, DDCall::SetCooperativeLevel)) return fault;
+    if (HRESULT fault = Injected(backend_, DDCall::SetCooperativeLevel, this)) return fault;
     uint32_t exclusiveFullScreen = DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE;
     if ((flags & exclusiveFullScreen) != exclusiveFullScreen || window == 0) return DDERR_INVALIDPARAMS;
     HRESULT result = backend_.TakeExclusive(window);
@@ -68,7 +68,7 @@ HRESULT IDirectDraw::SetCooperativeLevel(HWND window, uint32_t flags) {
 }
 
 HRESULT IDirectDraw::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t, uint32_t) {
-    if (HRESULT fault = Injected(backend_, DDCall::SetDisplayMode)) return fault;
+    if (HRESULT fault = Injected(backend_, DDCall::SetDisplayMode, this)) return fault;
     if (!exclusive_) return DDERR_NOEXCLUSIVEMODE;
     if (bitsPerPixel != 24 || width == 0 || height == 0 || width > 4096 || height > 4096) return DDERR_UNSUPPORTEDMODE;
     HRESULT result = backend_.SetMode(width, height, bitsPerPixel);
@@ -88,7 +88,7 @@ int32_t IDirectDraw::PitchFor(int32_t width) const {
 HRESULT IDirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface, void* outer) {
     if (surface == nullptr) return DDERR_INVALIDPARAMS;
     *surface = nullptr;
-    if (HRESULT fault = Injected(backend_, DDCall::CreateSurface)) return fault;
+    if (HRESULT fault = Injected(backend_, DDCall::CreateSurface, this)) return fault;
     if (desc == nullptr || desc->dwSize != DDSURFACEDESC_SIZE || outer != nullptr) return DDERR_INVALIDPARAMS;
     if ((desc->dwFlags & DDSD_CAPS) == 0) return DDERR_INVALIDPARAMS;
     if ((desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) != 0) return CreatePrimary(*desc, surface);
@@ -142,7 +142,7 @@ HRESULT IDirectDraw::CreateOffscreen(const DDSURFACEDESC& desc, IDirectDrawSurfa
 }
 
 HRESULT IDirectDraw::FlipToGDISurface() {
-    if (HRESULT fault = Injected(backend_, DDCall::FlipToGDISurface)) return fault;
+    if (HRESULT fault = Injected(backend_, DDCall::FlipToGDISurface, this)) return fault;
     backend_.ShowDesktop();
     return DD_OK;
 }
@@ -153,6 +153,7 @@ void IDirectDraw::SurfaceGone(IDirectDrawSurface* surface) {
 }
 
 uint32_t IDirectDraw::Release() {
+    Injected(backend_, DDCall::Release, this);
     // Whatever the program left behind goes with the object.
     while (!surfaces_.empty()) {
         IDirectDrawSurface* surface = surfaces_.back();
@@ -194,7 +195,7 @@ bool IDirectDrawSurface::Lost() const { return epoch_ != owner_->backend_.LossEp
 
 HRESULT IDirectDrawSurface::IsLost() const { return Lost() ? DDERR_SURFACELOST : DD_OK; }
 
-HRESULT IDirectDrawSurface::Before(DDCall call) const { return Injected(owner_->backend_, call); }
+HRESULT IDirectDrawSurface::Before(DDCall call) const { return Injected(owner_->backend_, call, this); }
 
 HRESULT IDirectDrawSurface::GetAttachedSurface(const DDSCAPS* caps, IDirectDrawSurface** attached) {
     if (attached == nullptr) return DDERR_INVALIDPARAMS;
@@ -350,6 +351,7 @@ HRESULT IDirectDrawSurface::ReleaseDC(HDC dc) {
 }
 
 uint32_t IDirectDrawSurface::Release() {
+    Before(DDCall::Release);
     // The back buffer is never released alone: it goes with its primary.
     if (backBuffer_) return 1;
     IDirectDrawSurface* back = primary_ ? attached_ : nullptr;

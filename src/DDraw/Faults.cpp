@@ -9,7 +9,8 @@ bool FaultPlan::Hits(const FaultRule& rule, uint64_t number) {
     return since % rule.every < rule.count;
 }
 
-Platform::HRESULT FaultPlan::Before(DDCall call) {
+Platform::HRESULT FaultPlan::Before(DDCall call, const void* object) {
+    if (OnCall) OnCall(call, object);
     uint64_t number = ++calls_[static_cast<size_t>(call)];
     Platform::HRESULT answer = 0;
     for (const FaultRule& rule : rules_) {

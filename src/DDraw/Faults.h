@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Platform/Types.h"
@@ -28,6 +29,7 @@ enum class DDCall : uint8_t {
     GetSurfaceDesc,
     GetDC,
     FlipToGDISurface,
+    Release,
     Count
 };
 
@@ -47,8 +49,12 @@ public:
     void Clear() { rules_.clear(); }
 
     // Counts the call and applies the rules that hit it. Returns the result
-    // the call must give at once, or 0 to go on normally.
-    Platform::HRESULT Before(DDCall call);
+    // the call must give at once, or 0 to go on normally. object is the
+    // surface or display object called.
+    Platform::HRESULT Before(DDCall call, const void* object);
+
+    // Sees every call before the rules apply; tests use it to check order.
+    std::function<void(DDCall call, const void* object)> OnCall;
 
     // Take every surface's memory away now; the next `restoreFailures`
     // Restore calls fail.

@@ -144,13 +144,18 @@ void TApplication::Terminate() {
     System().PostMessage(quit);
 }
 
-void TApplication::Run() {
+void TApplication::ShowMainForm() {
     if (mainForm_ == nullptr) return;
     try {
         mainForm_->Show();
     } catch (const Exception& error) {
         HandleException(mainForm_, error);
     }
+}
+
+void TApplication::Run() {
+    if (mainForm_ == nullptr) return;
+    ShowMainForm();
     // Without any display no key can ever reach the window: do not wait.
     if (!System().HasDisplay()) return;
     while (true) {

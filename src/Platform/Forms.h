@@ -102,6 +102,8 @@ public:
 
     // Shows the main form, then runs the message loop until terminated.
     void Run();
+    // Makes the main form visible, which runs its OnShow.
+    void ShowMainForm();
     void Terminate();
     bool Terminated() const { return terminated_; }
     bool Stopped() const { return stopped_; }

@@ -263,11 +263,16 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
     // Each bad file is one change to a file that decodes.
     const BgrPicture picture = MakePicture(4, 3, Colours(6));
     const BmpFile rgb24 = WriteBmp(picture, {.BitsPerPixel = 24});  // rows of 12 bytes: no padding
-    const BmpFile paletted8 = WriteBmp(MakePicture(5, 3, Colours(6)), {.BitsPerPixel = 8});
-    const BmpFile paletted4 = WriteBmp(picture, {.BitsPerPixel = 4});
+    // Two colours keep the palette bytes small, so they would pass for valid indexes.
+    const BmpFile paletted8 = WriteBmp(MakePicture(5, 3, Colours(2)), {.BitsPerPixel = 8});  // rows padded 5 to 8
+    const BmpFile rgb32 = WriteBmp(picture, {.BitsPerPixel = 32});
     const BmpFile bitfields16 = WriteBmp(picture, {.BitsPerPixel = 16, .Compression = Z::Bitfields, .Masks = Masks565});
-    const BmpFile rle8 = Rle8File({4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1});
-    for (const BmpFile* base : {&rgb24, &paletted8, &paletted4, &bitfields16, &rle8}) {
+    const BmpFile bitfields32 = WriteBmp(picture, {.BitsPerPixel = 32, .Compression = Z::Bitfields, .Masks = Masks888});
+    // The same stream reads as RLE8 and RLE4, so only the depth check can tell them apart.
+    const std::vector<uint8_t> stream{4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1};
+    const BmpFile rle8 = Rle8File(stream);
+    const BmpFile rle4 = Rle4File(stream);
+    for (const BmpFile* base : {&rgb24, &rgb32, &paletted8, &bitfields16, &bitfields32, &rle8, &rle4}) {
         ASSERT_TRUE(DecodeBmp(base->Bytes).has_value());
     }
     const size_t paletteOf8 = paletted8.PaletteOffset;
@@ -289,7 +294,7 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         {"file header cut short", Truncated(rgb24, 10)},
         {"info header cut short", Truncated(rgb24, 14 + 20)},
         {"bad magic", Edited(rgb24, [](BmpFile& f) { f.PutU8(F::Magic, 'M'); f.PutU8(F::Magic + 1, 'B'); })},
-        {"unknown info header size", Edited(rgb24, setHeaderSize(64))},
+        {"unknown info header size", Edited(rgb24, setHeaderSize(16))},
         {"info header reaching into the pixel data", Edited(rgb24, setHeaderSize(108))},
         // Size
         {"width 0", Edited(rgb24, setWidth(0))},
@@ -306,17 +311,17 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         {"complete file with too many pixels", BlankFile(8192, 4097)},
         // Depth and compression
         {"bit depth 0", Edited(rgb24, setBits(0))},
-        {"bit depth 2", Edited(rgb24, setBits(2))},
-        {"bit depth 7", Edited(rgb24, setBits(7))},
-        {"bit depth 64", Edited(rgb24, setBits(64))},
+        {"bit depth 2", Edited(paletted8, setBits(2))},
+        {"bit depth 7", Edited(paletted8, setBits(7))},
+        {"bit depth 64", Edited(rgb32, [](BmpFile& f) { f.PutS32(F::Width, 2); f.PutU16(F::BitCount, 64); })},
         {"JPEG compression", Edited(rgb24, setCompression(4))},
         {"PNG compression", Edited(rgb24, setCompression(5))},
         {"alpha bitfields compression", Edited(bitfields16, setCompression(6))},
         {"unknown compression", Edited(rgb24, setCompression(0x7FFFFFFF))},
-        {"RLE8 with 4 bits a pixel", Edited(paletted4, setCompression(Z::Rle8))},
-        {"RLE4 with 8 bits a pixel", Edited(paletted8, setCompression(Z::Rle4))},
+        {"RLE8 with 4 bits a pixel", Edited(rle8, setBits(4))},
+        {"RLE4 with 8 bits a pixel", Edited(rle4, setBits(8))},
         {"RLE8 with 24 bits a pixel", Edited(rgb24, setCompression(Z::Rle8))},
-        {"bitfields with 24 bits a pixel", Edited(rgb24, setCompression(Z::Bitfields))},
+        {"bitfields with 24 bits a pixel", Edited(bitfields32, setBits(24))},
         {"bitfields with 8 bits a pixel", Edited(paletted8, setCompression(Z::Bitfields))},
         {"bitfields mask with a gap", Edited(bitfields16, setGreenMask(0x06E0))},
         {"bitfields mask outside 16 bits", Edited(bitfields16, setGreenMask(0x70000))},
@@ -326,7 +331,7 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         {"bitfields masks cut off", Truncated(bitfields16, F::Masks + 6)},
         {"RLE with rows from the top", Edited(rle8, setHeight(-3))},
         // Palette
-        {"palette cut short", Truncated(paletted8, paletteOf8 + 10)},
+        {"palette cut short", Truncated(paletted8, paletteOf8 + 5)},
         {"palette running into the pixel data", Edited(paletted8, setPixelOffset(paletteOf8 + 4))},
         {"more colours than 4 bits allow",
          Built(LayoutBmp(picture, {.BitsPerPixel = 4}), [](BmpLayout& l) { l.Palette.resize(17); l.ColoursUsed = 17; })},
@@ -344,6 +349,7 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         {"pixel offset past the end", Edited(rgb24, setPixelOffset(rgb24.Bytes.size() + 10))},
         {"pixel offset at the end", Edited(rgb24, setPixelOffset(rgb24.Bytes.size()))},
         {"pixel offset inside the headers", Edited(rgb24, setPixelOffset(30))},
+        {"pixel offset inside the masks after a 40-byte header", Edited(bitfields16, setPixelOffset(F::Masks + 6))},
         {"24-bit pixel data cut short", Truncated(rgb24, rgb24.Bytes.size() - 1)},
         {"8-bit pixel data missing more than the padding", Truncated(paletted8, paletted8.Bytes.size() - 4)},
         {"RLE8 without end-of-bitmap marker", Truncated(rle8, rle8.Bytes.size() - 2)},

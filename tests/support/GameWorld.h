@@ -1,0 +1,121 @@
+#pragma once
+// A whole program on the headless display, in this process: the bitmaps
+// beside a stand-in executable path in a temporary directory, the
+// application, and the form, driven step by step by a test.
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DDraw/DisplayBackend.h"
+#include "MainUnt7/MainUnt7.h"
+#include "Platform/Forms.h"
+#include "Platform/Headless.h"
+#include "Platform/Input.h"
+#include "Subunit7/Subunit7.h"
+
+namespace TestSupport {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumaris-test-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        char* made = mkdtemp(buffer.data());
+        path_ = made != nullptr ? made : "";
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline Platform::HeadlessOptions QuietOptions() {
+    Platform::HeadlessOptions options;
+    options.quiet = true;
+    return options;
+}
+
+// Resets the scene's globals so each test starts as a fresh process would.
+inline void ResetScene() {
+    for (auto& slot : Subunit7::Actors) {
+        Subunit7::Dispose(slot);
+        slot = nullptr;
+    }
+    Subunit7::LightStamp.clear();
+    Subunit7::SetRandSeed(0);
+    Subunit7::ActorAllocationFails = nullptr;
+    Platform::TheKeyboard().Reset();
+}
+
+class GameWorld {
+public:
+    explicit GameWorld(Platform::HeadlessOptions options = QuietOptions(), bool withBitmaps = true)
+        : backend(options) {
+        if (withBitmaps) {
+            for (const char* name : {"Test1.BMP", "Test2.BMP"})
+                std::filesystem::copy_file(std::string(LUMARIS_BIN_DIR) + "/" + name, dir.File(name));
+        }
+        ResetScene();
+        Platform::SetSystemBackend(&backend);
+        DDraw::SetDisplayBackend(&backend);
+        application = std::make_unique<Platform::TApplication>();
+        application->SetExeName(dir.File("lumaris"));
+        application->Initialize();
+    }
+
+    ~GameWorld() {
+        if (application) application->DestroyForms();
+        MainUnt7::Basic = nullptr;
+        application.reset();
+        ResetScene();
+        Platform::SetSystemBackend(nullptr);
+        DDraw::SetDisplayBackend(nullptr);
+    }
+
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    MainUnt7::TBasic& Create() {
+        application->CreateForm(MainUnt7::Basic);
+        return *MainUnt7::Basic;
+    }
+    // Creates the form and shows it: start-up up to the running frame loop.
+    MainUnt7::TBasic& Start() {
+        Create();
+        application->ShowMainForm();
+        return *MainUnt7::Basic;
+    }
+    MainUnt7::TBasic& Basic() { return *MainUnt7::Basic; }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Basic().UpdateFrame();
+    }
+    std::string BitmapFile(int n) const { return dir.File("Test" + std::to_string(n) + ".BMP"); }
+    DDraw::FaultPlan& Faults() { return *backend.Faults(); }
+
+    TempDir dir;
+    Platform::HeadlessBackend backend;
+    std::unique_ptr<Platform::TApplication> application;
+};
+
+// The pixel at (x, y) of a surface as {byte 0, byte 1, byte 2}.
+struct Pixel {
+    uint8_t b0, b1, b2;
+    bool operator==(const Pixel&) const = default;
+};
+inline Pixel PixelAt(const DDraw::IDirectDrawSurface* surface, int32_t x, int32_t y) {
+    const uint8_t* p = surface->Pixels() + static_cast<ptrdiff_t>(y) * surface->Pitch() + x * 3;
+    return Pixel{p[0], p[1], p[2]};
+}
+
+}  // namespace TestSupport
