@@ -32,6 +32,8 @@ int RunProgram(const Options& options, const KeyScript* script, const Backends& 
         application.Initialize();
         application.CreateForm(MainUnt7::Basic);
         MainUnt7::Basic->Observer = &session;
+        // A key script with no frames is used up before the first one.
+        if (script != nullptr && script->TotalFrames() == 0) MainUnt7::Basic->Close();
 
         // An error escaping the per-message hook ends the loop and the program.
         std::optional<std::string> unhandled;

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "Run/KeyScript.h"
+#include "Run/Options.h"
+
+using namespace Run;
+
+namespace {
+
+TEST(KeyScriptTest, ParsesRunsCommentsAndBlankLines) {
+    std::string error;
+    std::optional<KeyScript> script =
+        KeyScript::Parse("# a comment\n\n3 Left+Ctrl   # trailing comment\n2 -\r\n1 Esc+F12+Shift\n", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->TotalFrames(), 6u);
+    EXPECT_EQ(script->KeysAt(1), KeyLeft | KeyCtrl);
+    EXPECT_EQ(script->KeysAt(3), KeyLeft | KeyCtrl);
+    EXPECT_EQ(script->KeysAt(4), 0);
+    EXPECT_EQ(script->KeysAt(6), KeyEsc | KeyF12 | KeyShift);
+    EXPECT_EQ(script->KeysAt(7), 0) << "nothing is held past the end";
+    EXPECT_EQ(script->KeysAt(2), KeyLeft | KeyCtrl) << "looking back works too";
+}
+
+TEST(KeyScriptTest, RejectsMalformedLinesWithTheirNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 -\nx Left\n", "line 2"},
+        {"0 Left\n", "line 1"},
+        {"-3 Left\n", "line 1"},
+        {"4\n", "line 1: missing keys"},
+        {"4 Left Right\n", "line 1: unexpected"},
+        {"\n\n2 left\n", "line 3: unknown key 'left'"},
+        {"2 Left++Up\n", "line 1: empty key name"},
+        {"2 Left+\n", "line 1: empty key name"},
+        {"99999999999999999999999 -\n", "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(KeyScript::Parse(c.text, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+TEST(KeyScriptTest, RecordingMergesEqualFramesAndReadsBack) {
+    KeyScript recording;
+    for (uint16_t keys : {0, 0, KeyUp | KeyShift, KeyUp | KeyShift, KeyUp | KeyShift, 0}) recording.Append(keys);
+    EXPECT_EQ(recording.Format(), "2 -\n3 Up+Shift\n1 -\n");
+    std::string error;
+    std::optional<KeyScript> back = KeyScript::Parse(recording.Format(), error);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Format(), recording.Format());
+}
+
+TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
+    std::string error;
+    std::optional<Options> options =
+        ParseOptions({"--headless", "--frames=50", "--tick-start", "4294967000", "--tick-step=0", "--pixel-format",
+                      "rgb", "--capture", "/tmp/x", "--capture-frames", "1,50,200", "--trace", "t", "--input=i"},
+                     error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->display, DisplayMode::Headless);
+    EXPECT_EQ(options->frames, 50u);
+    EXPECT_EQ(options->tickStart, 4294967000u);
+    EXPECT_EQ(options->tickStep, 0u);
+    EXPECT_EQ(options->redMask, 0x0000FFu);
+    EXPECT_EQ(options->captureFrames, (std::set<uint32_t>{1, 50, 200}));
+    EXPECT_EQ(options->inputFile, "i");
+    ASSERT_TRUE(ParseOptions({"--window", "--record", "r"}, error));
+    EXPECT_EQ(ParseOptions({}, error)->display, DisplayMode::FullScreen);
+    EXPECT_FALSE(ParseOptions({"--tick-start", "4294967296", "--headless"}, error));
+    EXPECT_FALSE(ParseOptions({"--headless=yes"}, error));
+}
+
+}  // namespace
