@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -156,7 +155,8 @@ BmpFile Rle4File(std::vector<uint8_t> stream) { return HandMadeFile(4, BmpCompre
 // A complete 1-bit file of the given size, all palette entry 0.
 BmpFile BlankFile(int32_t width, int32_t height) {
     const size_t stride = (static_cast<size_t>(width) + 31) / 32 * 4;
-    return HandMadeFile(1, BmpCompression::Rgb, width, height, std::vector<uint8_t>(stride * static_cast<size_t>(height)), 2);
+    std::vector<uint8_t> zeros(stride * static_cast<size_t>(height));
+    return HandMadeFile(1, BmpCompression::Rgb, width, height, std::move(zeros), 2);
 }
 
 // Rows from the top, one palette index a character.
@@ -164,7 +164,8 @@ BgrPicture PictureOfIndexes(const std::vector<std::string>& rows) {
     BgrPicture picture(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()));
     for (int32_t y = 0; y < picture.Height; ++y) {
         for (int32_t x = 0; x < picture.Width; ++x) {
-            picture.Set(x, y, TestPalette.at(static_cast<size_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)] - '0')));
+            const char digit = rows.at(static_cast<size_t>(y)).at(static_cast<size_t>(x));
+            picture.Set(x, y, TestPalette.at(static_cast<size_t>(digit - '0')));
         }
     }
     return picture;
@@ -230,7 +231,7 @@ TEST(BmpDecoder, ToleratesHarmlessQuirks) {
 
 TEST(BmpDecoder, AcceptsPicturesAtTheSizeLimits) {
     const std::pair<int32_t, int32_t> sizes[] = {
-        {Platform::MaxBitmapSide, 1}, {1, Platform::MaxBitmapSide}, {8192, 4096}};
+        {Platform::MaxBitmapSide, 1}, {1, Platform::MaxBitmapSide}, {8192, 4096} /* MaxBitmapPixels */};
     for (const auto& [width, height] : sizes) {
         SCOPED_TRACE(testing::Message() << width << "x" << height);
         const auto decoded = DecodeBmp(BlankFile(width, height).Bytes);
@@ -301,7 +302,8 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         {"height 0", Edited(rgb24, setHeight(0))},
         {"negative width", Edited(rgb24, setWidth(-4))},
         {"height INT32_MIN", Edited(rgb24, setHeight(INT32_MIN))},
-        {"core header width 0", Edited(WriteBmp(picture, {.InfoHeaderSize = 12}), [](BmpFile& f) { f.PutU16(F::CoreWidth, 0); })},
+        {"core header width 0",
+         Edited(WriteBmp(picture, {.InfoHeaderSize = 12}), [](BmpFile& f) { f.PutU16(F::CoreWidth, 0); })},
         {"width x height wrapping to 0 in 32 bits",
          Edited(rgb24, [](BmpFile& f) { f.PutS32(F::Width, 65536); f.PutS32(F::Height, 65536); })},
         {"width x height wrapping to 1 in 32 bits",
@@ -334,7 +336,10 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         {"palette cut short", Truncated(paletted8, paletteOf8 + 5)},
         {"palette running into the pixel data", Edited(paletted8, setPixelOffset(paletteOf8 + 4))},
         {"more colours than 4 bits allow",
-         Built(LayoutBmp(picture, {.BitsPerPixel = 4}), [](BmpLayout& l) { l.Palette.resize(17); l.ColoursUsed = 17; })},
+         Built(LayoutBmp(picture, {.BitsPerPixel = 4}), [](BmpLayout& l) {
+             l.Palette.resize(17);
+             l.ColoursUsed = 17;
+         })},
         {"8-bit index beyond the palette",
          Built(LayoutBmp(picture, {.BitsPerPixel = 8}), [](BmpLayout& l) { l.PixelData[0] = 6; })},
         {"4-bit index beyond the palette",

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -254,9 +255,12 @@ inline IndexedPicture IndexColours(const BgrPicture& picture, uint16_t bitsPerPi
     for (int32_t y = 0; y < picture.Height; ++y) {
         for (int32_t x = 0; x < picture.Width; ++x) {
             const Bgr colour = picture.At(x, y);
-            const auto [entry, added] = indexOf.try_emplace(ColourKey(colour), static_cast<uint8_t>(indexed.Palette.size()));
+            const auto nextIndex = static_cast<uint8_t>(indexed.Palette.size());
+            const auto [entry, added] = indexOf.try_emplace(ColourKey(colour), nextIndex);
             if (added) {
-                if (indexed.Palette.size() == capacity) throw std::invalid_argument("too many colours for the bit depth");
+                if (indexed.Palette.size() == capacity) {
+                    throw std::invalid_argument("too many colours for the bit depth");
+                }
                 indexed.Palette.push_back(colour);
             }
             indexed.Indexes.push_back(entry->second);
@@ -280,9 +284,10 @@ inline std::vector<uint8_t> PackIndexes(const BgrPicture& picture, const BmpOpti
     const int bits = options.BitsPerPixel;
     for (int32_t stored = 0; stored < picture.Height; ++stored) {
         const size_t rowStart = out.size();
-        const size_t first = static_cast<size_t>(PictureRow(picture, options, stored)) * static_cast<size_t>(picture.Width);
+        const size_t width = static_cast<size_t>(picture.Width);
+        const size_t first = static_cast<size_t>(PictureRow(picture, options, stored)) * width;
         int bitsUsed = 8;
-        for (size_t x = 0; x < static_cast<size_t>(picture.Width); ++x) {
+        for (size_t x = 0; x < width; ++x) {
             if (bitsUsed == 8) {
                 out.push_back(0);
                 bitsUsed = 0;
@@ -353,7 +358,8 @@ inline std::vector<uint8_t> PackRgb24(const BgrPicture& picture, const BmpOption
 // Run-length coding of one row of indexes: repeats become encoded runs, and
 // stretches of 3 or more changing indexes absolute runs. With 4 bits an
 // index, an encoded run of 2 holds two different indexes.
-inline void EncodeRleRow(std::vector<uint8_t>& out, const uint8_t* row, size_t width, int bits) {
+inline void EncodeRleRow(std::vector<uint8_t>& out, std::span<const uint8_t> row, int bits) {
+    const size_t width = row.size();
     auto repeatLength = [&](size_t at) {
         size_t length = 1;
         while (at + length < width && length < 255 && row[at + length] == row[at]) ++length;
@@ -363,7 +369,8 @@ inline void EncodeRleRow(std::vector<uint8_t>& out, const uint8_t* row, size_t w
     while (x < width) {
         const size_t repeat = repeatLength(x);
         if (repeat >= 2) {
-            out.insert(out.end(), {static_cast<uint8_t>(repeat), static_cast<uint8_t>(bits == 4 ? row[x] << 4 | row[x] : row[x])});
+            const auto indexes = static_cast<uint8_t>(bits == 4 ? row[x] << 4 | row[x] : row[x]);
+            out.insert(out.end(), {static_cast<uint8_t>(repeat), indexes});
             x += repeat;
             continue;
         }
@@ -402,7 +409,7 @@ inline std::vector<uint8_t> EncodeRle(const BgrPicture& picture, const BmpOption
     const size_t width = static_cast<size_t>(picture.Width);
     for (int32_t stored = 0; stored < picture.Height; ++stored) {
         const size_t first = static_cast<size_t>(PictureRow(picture, options, stored)) * width;
-        EncodeRleRow(out, indexed.Indexes.data() + first, width, options.BitsPerPixel);
+        EncodeRleRow(out, std::span(indexed.Indexes).subspan(first, width), options.BitsPerPixel);
         out.insert(out.end(), {0, 0});
     }
     out.insert(out.end(), {0, 1});
@@ -431,7 +438,8 @@ inline BmpLayout LayoutBmp(const BgrPicture& picture, const BmpOptions& options)
         const bool fullPalette = options.FullPalette || options.InfoHeaderSize == 12;
         if (fullPalette) layout.Palette.resize(size_t{1} << bits);
         layout.ColoursUsed = fullPalette ? 0 : static_cast<uint32_t>(indexed.Palette.size());
-        const bool runLength = options.Compression == BmpCompression::Rle8 || options.Compression == BmpCompression::Rle4;
+        const bool runLength =
+            options.Compression == BmpCompression::Rle8 || options.Compression == BmpCompression::Rle4;
         layout.PixelData = runLength ? EncodeRle(picture, options, indexed) : PackIndexes(picture, options, indexed);
     } else if (bits == 24) {
         layout.PixelData = PackRgb24(picture, options);

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "support/GameWorld.h"
+#include "support/SceneHelpers.h"
+
+using namespace Subunit7;
+using TestSupport::Place;
+
+namespace {
+
+class MotionTest : public ::testing::Test {
+protected:
+    MotionTest() { TestSupport::ResetScene(); }
+    ~MotionTest() override { TestSupport::ResetScene(); }
+};
+
+TEST_F(MotionTest, IntegerSettersRefuseAndRealSettersClamp) {
+    // A player's bullet: 27 x 11.
+    struct Case {
+        const char* name;
+        std::function<void(TActor&)> set;
+        int32_t x, y;
+        long double posX, posY;
+    };
+    const Case cases[] = {
+        {"SetX 612 accepted", [](TActor& a) { a.SetX(612); }, 612, 50, 612, 50},
+        {"SetX 613 refused", [](TActor& a) { a.SetX(613); }, 100, 50, 100, 50},
+        {"SetX -1 refused", [](TActor& a) { a.SetX(-1); }, 100, 50, 100, 50},
+        {"SetY 468 accepted", [](TActor& a) { a.SetY(468); }, 100, 468, 100, 468},
+        {"SetY 469 refused", [](TActor& a) { a.SetY(469); }, 100, 50, 100, 50},
+        {"SetPosX -0.25", [](TActor& a) { a.SetPosX(Real6(-0.25L)); }, 0, 50, 0, 50},
+        {"SetPosX 700", [](TActor& a) { a.SetPosX(Real6(700)); }, 612, 50, 612, 50},
+        {"SetPosX 612.75", [](TActor& a) { a.SetPosX(Real6(612.75L)); }, 613, 50, 612.75L, 50},
+        {"SetPosX 2.5", [](TActor& a) { a.SetPosX(Real6(2.5L)); }, 3, 50, 2.5L, 50},
+        {"SetPosX 2.25", [](TActor& a) { a.SetPosX(Real6(2.25L)); }, 2, 50, 2.25L, 50},
+        {"SetPosY 470", [](TActor& a) { a.SetPosY(Real6(470)); }, 100, 468, 100, 468},
+        {"SetPosY -3", [](TActor& a) { a.SetPosY(Real6(-3)); }, 100, 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBullet* bullet = Place<TBullet>(3, 0, 100, 50);
+        c.set(*bullet);
+        EXPECT_EQ(bullet->X, c.x);
+        EXPECT_EQ(bullet->Y, c.y);
+        EXPECT_EQ(bullet->PosX.Value(), c.posX);
+        EXPECT_EQ(bullet->PosY.Value(), c.posY);
+    }
+}
+
+TEST_F(MotionTest, APlaceOffTheScreenStillGivesDefinedCoordinates) {
+    struct Case {
+        int32_t x, y;
+        int32_t wantX, wantY;
+    };
+    // A light ball: 40 x 22, columns 0..599 and rows 0..457 accepted.
+    for (const Case& c : {Case{600, 435, 599, 435}, Case{-5, 500, 0, 457}, Case{599, 457, 599, 457}}) {
+        SCOPED_TRACE(c.x);
+        TFlare* flare = Place<TFlare>(3, 1, c.x, c.y);
+        EXPECT_EQ(flare->X, c.wantX);
+        EXPECT_EQ(flare->Y, c.wantY);
+        EXPECT_EQ(flare->PosX.Value(), c.x) << "the real position keeps the requested value";
+        EXPECT_EQ(flare->PosY.Value(), c.y);
+    }
+}
+
+TEST_F(MotionTest, FlyMovesInsideTheScreenAndLeavesAtItsEdges) {
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        long double velX, velY, accX;
+        bool keeps;
+        int32_t xAfter, yAfter;
+    };
+    const Case cases[] = {
+        {"616 is out", 600, 50, 16, 0, 0, false, 600, 50},
+        {"612 is in", 596, 50, 16, 0, 0, true, 612, 50},
+        {"a sum of 0 stays", 4, 50, -4, 0, 0, true, 0, 50},
+        {"a sum below 0 leaves", 3, 50, -4, 0, 0, false, 3, 50},
+        {"469 is out at the bottom", 100, 465, 0, 4, 0, false, 100, 465},
+        {"a fraction rounds the column", 100, 50, 2.5L, 0, 0, true, 103, 50},
+        {"acceleration comes after the move", 100, 50, 2, 0, 1, true, 102, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBullet* bullet = Place<TBullet>(3, 0, c.x, c.y, 20, c.velX, c.velY, c.accX);
+        EXPECT_EQ(bullet->Fly(), c.keeps);
+        EXPECT_EQ(bullet->X, c.xAfter);
+        EXPECT_EQ(bullet->Y, c.yAfter);
+        if (c.keeps) {
+            EXPECT_EQ(bullet->VelX.Value(), c.velX + c.accX);
+        }
+    }
+}
+
+TEST_F(MotionTest, TheHitTestUsesTwoPointsAndTheFirstTargetOnly) {
+    // The ship (52 x 69) at 100, 200 in slot 1; an enemy bullet (11 x 11) tests it.
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"top-left pixel inside", 120, 250, true},
+        {"only the point beyond the bottom-right lies on it", 89, 190, true},
+        {"the last column touches, the row below does not", 89, 180, false},
+        {"overlapping with its top-right part only", 145, 190, false},
+        {"overlapping with its bottom-left part only", 95, 265, false},
+        {"right of the ship", 152, 220, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ResetScene();
+        TActor* ship = Place<TBullet>(1, 3, 100, 200, 5000);
+        TBullet* bullet = Place<TBullet>(5, 2, c.x, c.y, 50);
+        EXPECT_EQ(bullet->CheckHit(), !c.hits);
+        EXPECT_EQ(ship->Energy, c.hits ? 4950 : 5000);
+        EXPECT_EQ(bullet->Energy, 50);
+    }
+
+    TestSupport::ResetScene();
+    TActor* lower = Place<TFlare>(4, 1, 200, 200);
+    TActor* higher = Place<TFlare>(9, 1, 200, 200);
+    TBullet* bullet = Place<TBullet>(12, 2, 210, 205, 50);
+    EXPECT_FALSE(bullet->CheckHit());
+    EXPECT_EQ(lower->Energy, 50) << "an enemy bullet dims a light ball";
+    EXPECT_EQ(higher->Energy, 100) << "only the first target in slot order is hit";
+}
+
+TEST_F(MotionTest, EachKindHitsOnlyItsTargets) {
+    struct Case {
+        uint8_t kind;
+        TKindSet targets;
+    };
+    for (const Case& c : {Case{0, 0x20}, Case{1, 0x20}, Case{2, 0x1A}, Case{3, 0}, Case{4, 0}, Case{5, 0}, Case{9, 0}})
+        EXPECT_EQ(TargetKinds(c.kind), c.targets) << int(c.kind);
+
+    TActor* enemyBullet = Place<TBullet>(1, 2, 100, 100, 50);
+    TBullet* playerBullet = Place<TBullet>(2, 0, 100, 100, 20, 16);
+    TBullet* ship = Place<TBullet>(3, 3, 100, 100, 5000);
+    EXPECT_TRUE(playerBullet->CheckHit()) << "bullets of the two sides pass each other";
+    EXPECT_TRUE(ship->CheckHit());
+    EXPECT_EQ(enemyBullet->Energy, 50);
+}
+
+TEST_F(MotionTest, ASpentBulletDealsNoDamageButStillMoves) {
+    TActor* enemy = Place<TBullet>(2, 5, 300, 100, 10000);
+    TBullet* bullet = Place<TBullet>(3, 0, 310, 150, 0, 16);
+    EXPECT_FALSE(bullet->Fly());
+    EXPECT_EQ(enemy->Energy, 10000);
+    EXPECT_EQ(bullet->X, 326);
+    bullet->Energy = 20;
+    EXPECT_FALSE(bullet->Fly()) << "a hit removes it";
+    EXPECT_EQ(enemy->Energy, 9980);
+}
+
+}  // namespace
