@@ -372,8 +372,11 @@ bool DecodeRow(std::span<const uint8_t> stored, const PixelFormat& format, Canva
             return DecodePalettedRow(bytes, format, canvas, row);
         case 24:
             return DecodeRgbRow(bytes, format, canvas, row);
-        default:
+        case 16:
+        case 32:
             return DecodeMaskedRow(bytes, format, canvas, row);
+        default:
+            return false;
     }
 }
 

@@ -261,7 +261,8 @@ BmpFile Built(BmpLayout layout, const std::function<void(BmpLayout&)>& edit) {
 TEST(BmpDecoder, RejectsMalformedFiles) {
     namespace Z = BmpCompression;
     namespace F = BmpField;
-    // Each bad file is one change to a file that decodes.
+    // Most bad files are one of these valid files with one thing changed, so each
+    // fails for the reason its name gives.
     const BgrPicture picture = MakePicture(4, 3, Colours(6));
     const BmpFile rgb24 = WriteBmp(picture, {.BitsPerPixel = 24});  // rows of 12 bytes: no padding
     // Two colours keep the palette bytes small, so they would pass for valid indexes.
