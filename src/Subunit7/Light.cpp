@@ -13,41 +13,68 @@ TLightStamp LightStamp;
 
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;
+// Anything from 255 up saturates a channel alike, so adds are kept as bytes.
+uint8_t Saturated(uint64_t value) { return static_cast<uint8_t>(value < 255 ? value : 255); }
+uint8_t AddSaturated(uint8_t value, uint8_t add) { return Saturated(uint32_t{value} + add); }
 
-// Exact floor(n / d) for the falloff, by multiplying with a reciprocal:
-// the division is the costliest step of the inner loop.
-class Divider {
-public:
-    explicit Divider(uint32_t d) : d_(d), reciprocal_(~uint64_t{0} / d) {}
-    uint32_t operator()(uint32_t n) const {
-        auto q = static_cast<uint32_t>((static_cast<Wide>(n) * reciprocal_) >> 64);
-        if (static_cast<uint64_t>(q + 1) * d_ <= n) ++q;
-        return q;
+// The falloff F = 4 * ((dx * dy) div D) of one row, for dx = 0 .. halfW.
+// Stepping dx by one adds dy to the dividend, so one division a row does.
+void RowFalloff(uint32_t dy, uint32_t d, int32_t halfW, uint8_t* falloff) {
+    const uint32_t stepQuotient = dy / d;
+    const uint32_t stepRemainder = dy % d;
+    uint64_t quotient = 0;
+    uint32_t remainder = 0;
+    for (int32_t dx = 0; dx <= halfW; ++dx) {
+        falloff[dx] = Saturated(4 * quotient);
+        quotient += stepQuotient;
+        remainder += stepRemainder;
+        if (remainder >= d) {
+            remainder -= d;
+            ++quotient;
+        }
     }
+}
 
-private:
-    uint64_t d_;
-    uint64_t reciprocal_;
+// Widest half stamp whose row falloff fits the table on the stack.
+constexpr int32_t MaxHalfWidth = 4095;
+
+struct BlendJob {
+    uint8_t* topLeft;  // the pixel under the stamp's first element
+    int32_t pitch;
+    const uint32_t* elements;
+    int32_t w, halfW, halfH;
+    int32_t columns, rows;  // the part on the surface
+    uint32_t d;
+    uint8_t boost;
 };
 
-struct ChannelBytes {
-    int boosted;  // the tint's own channel: + K
-    int other1;   // the other two: + F
-    int other2;
-};
-
-uint8_t AddSaturated(uint8_t value, uint64_t add) {
-    return static_cast<uint8_t>(std::min<uint64_t>(uint64_t{value} + add, 255));
+// The blend with the tint's byte (+ K) and the other two (+ F) fixed at
+// compile time, so the inner loop has constant offsets.
+template <int Boosted, int Other1, int Other2>
+void BlendRows(const BlendJob& job) {
+    uint8_t falloff[MaxHalfWidth + 1];
+    const uint32_t* element = job.elements;
+    uint8_t* row = job.topLeft;
+    for (int32_t j = 0; j < job.rows; ++j, element += job.w, row += job.pitch) {
+        RowFalloff(static_cast<uint32_t>(job.halfH - std::abs(j - job.halfH)), job.d, job.halfW, falloff);
+        uint8_t* pixel = row;
+        for (int32_t i = 0; i < job.columns; ++i, pixel += 3) {
+            if (element[i] == 0) continue;
+            const uint8_t f = falloff[i <= job.halfW ? i : 2 * job.halfW - i];  // dx = halfW - |i - halfW|
+            pixel[Boosted] = AddSaturated(pixel[Boosted], job.boost);
+            pixel[Other1] = AddSaturated(pixel[Other1], f);
+            pixel[Other2] = AddSaturated(pixel[Other2], f);
+        }
+    }
 }
 
 }  // namespace
 
 void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, int32_t intensity) {
     if (x < 0 || y < 0 || stamp == nullptr || stamp->empty() || Basic == nullptr) return;
-    uint32_t header = (*stamp)[0];
-    int32_t w = static_cast<int32_t>(header & 0xFFFF);
-    int32_t h = static_cast<int32_t>(header >> 16);
+    const uint32_t header = (*stamp)[0];
+    const int32_t w = static_cast<int32_t>(header & 0xFFFF);
+    const int32_t h = static_cast<int32_t>(header >> 16);
     if (w == 0 || h == 0 || stamp->size() != 1 + static_cast<size_t>(w) * static_cast<size_t>(h)) return;
     // Outside 1 .. (W x H) div 2 the falloff divisor would be zero: refuse.
     const int64_t area = int64_t{w} * h;
@@ -58,34 +85,28 @@ void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, in
     const int64_t columns = std::min<int64_t>(w, int64_t{lock.dwWidth} - x);
     const int64_t rows = std::min<int64_t>(h, int64_t{lock.dwHeight} - y);
     if (columns <= 0 || rows <= 0) return;
-
-    if (Basic->SwapRB && (tint == 0 || tint == 2)) tint = static_cast<uint8_t>(2 - tint);
-    ChannelBytes bytes;
-    switch (tint) {
-        case 0: bytes = {2, 1, 0}; break;
-        case 1: bytes = {1, 2, 0}; break;
-        case 2: bytes = {0, 2, 1}; break;
-        default: return;
-    }
     const int32_t halfW = w / 2;
     const int32_t halfH = h / 2;
-    const Divider byD(static_cast<uint32_t>(area / intensity / 2));
-    // Anything from 255 up saturates the channel alike.
-    const auto boost = static_cast<uint32_t>(std::min<int64_t>(int64_t{intensity} * 255 / 64, 255));
+    if (halfW > MaxHalfWidth) return;
 
-    auto* surface = static_cast<uint8_t*>(lock.lpSurface);
-    const uint32_t* element = stamp->data() + 1;
-    for (int32_t j = 0; j < rows; ++j, element += w) {
-        const uint32_t dy = static_cast<uint32_t>(halfH - std::abs(j - halfH));
-        uint8_t* pixel = surface + static_cast<ptrdiff_t>(y + j) * lock.lPitch + static_cast<ptrdiff_t>(x) * 3;
-        for (int32_t i = 0; i < columns; ++i, pixel += 3) {
-            if (element[i] == 0) continue;
-            const uint32_t dx = static_cast<uint32_t>(halfW - std::abs(i - halfW));
-            const uint64_t falloff = uint64_t{4} * byD(dx * dy);
-            pixel[bytes.boosted] = AddSaturated(pixel[bytes.boosted], boost);
-            pixel[bytes.other1] = AddSaturated(pixel[bytes.other1], falloff);
-            pixel[bytes.other2] = AddSaturated(pixel[bytes.other2], falloff);
-        }
+    if (Basic->SwapRB && (tint == 0 || tint == 2)) tint = static_cast<uint8_t>(2 - tint);
+    BlendJob job;
+    job.topLeft = static_cast<uint8_t*>(lock.lpSurface) + static_cast<ptrdiff_t>(y) * lock.lPitch +
+                  static_cast<ptrdiff_t>(x) * 3;
+    job.pitch = lock.lPitch;
+    job.elements = stamp->data() + 1;
+    job.w = w;
+    job.halfW = halfW;
+    job.halfH = halfH;
+    job.columns = static_cast<int32_t>(columns);
+    job.rows = static_cast<int32_t>(rows);
+    job.d = static_cast<uint32_t>(area / intensity / 2);
+    job.boost = Saturated(uint64_t(intensity) * 255 / 64);
+    switch (tint) {
+        case 0: BlendRows<2, 1, 0>(job); break;
+        case 1: BlendRows<1, 2, 0>(job); break;
+        case 2: BlendRows<0, 2, 1>(job); break;
+        default: break;  // any other tint adds nothing
     }
 }
 

@@ -149,3 +149,39 @@ TEST(ProgramTest, SigtermEndsTheRunCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The integer field `name` of the first object of `type` on the trace line
+// of frame `frame`.
+int TraceField(const std::string& trace, int frame, const std::string& type, const std::string& name) {
+    size_t line = trace.find("{\"frame\":" + std::to_string(frame) + ",");
+    size_t object = trace.find("\"type\":\"" + type + "\"", line);
+    size_t field = trace.find("\"" + name + "\":", object);
+    if (line == std::string::npos || object == std::string::npos || field == std::string::npos) return -1;
+    return std::stoi(trace.substr(field + name.size() + 3));
+}
+
+TEST(ProgramTest, AFlaresCentreInTheCaptureIsTheLightAddedToTheBackground) {
+    TempDir dir;
+    WriteText(dir.File("keys.txt"), "1 Alt\n1 -\n");
+    ProcessResult run = RunProcess(Exe, {"--headless", "--input", dir.File("keys.txt"), "--trace", dir.File("t"),
+                                         "--capture", dir.Path(), "--capture-frames", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string trace = ReadText(dir.File("t"));
+    int x = TraceField(trace, 2, "TFlare", "x"), y = TraceField(trace, 2, "TFlare", "y");
+    ASSERT_GE(x, 0) << trace;
+    EXPECT_EQ(TraceField(trace, 2, "TFlare", "energy"), 92) << "drawn once, at 100";
+    std::optional<TestSupport::RgbImage> shot = TestSupport::ReadPng(dir.File("000002.png"));
+    auto file = Platform::ReadWholeFile(std::string(LUMARIS_BIN_DIR) + "/Test2.BMP");
+    ASSERT_TRUE(shot && file);
+    std::optional<Platform::DecodedBitmap> background = Platform::DecodeBmp(*file);
+    // Intensity 100 at the stamp's centre: red + 398, green and blue + 220.
+    size_t at = (size_t(y + 11) * 640 + size_t(x + 20)) * 3;
+    const uint8_t* bgr = &background->Pixels[at];
+    EXPECT_EQ(shot->rgb[at], std::min(255, bgr[2] + 398));
+    EXPECT_EQ(shot->rgb[at + 1], std::min(255, bgr[1] + 220));
+    EXPECT_EQ(shot->rgb[at + 2], std::min(255, bgr[0] + 220));
+}
+
+}  // namespace
