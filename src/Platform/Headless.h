@@ -68,6 +68,8 @@ public:
     // --- for the run controller and tests
     // The frame the game is running now (numbers the captures).
     void SetFrameNumber(uint32_t frame) { frameNumber_ = frame; }
+    // Sets the virtual clock (tests of the animation at its wrap).
+    void SetTick(uint32_t tick) { tick_ = tick; }
     // Queue a key press as the window system would: the key goes down and
     // its key-down message is queued.
     void PressKey(int vk, int32_t modifiers = 0);

@@ -1,0 +1,624 @@
+#include "Platform/Sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <optional>
+
+#include "DDraw/DDraw.h"
+#include "Platform/Input.h"
+#include "Platform/Signals.h"
+#include "Platform/Sdl/SdlBeep.h"
+#include "Platform/Sdl/SdlKeys.h"
+#include "Platform/Sdl/SdlPacer.h"
+
+namespace Platform {
+
+namespace {
+
+constexpr HWND TheWindow = 1;
+constexpr uint32_t WaitSliceMs = 100;
+// One pump takes at most this many events; the rest wait for the next.
+constexpr int MaxEventsPerPump = 64;
+// After the game comes back from the desktop, the window manager gets this
+// long to show and focus the window before its events count again.
+constexpr Uint32 ReturnSettleMs = 250;
+constexpr Uint32 ReturnGiveUpMs = 2000;
+// Window mode: the picture's integer scale fits in this share of the display.
+constexpr double WindowShareOfDisplay = 0.9;
+constexpr int32_t MaxWindowCoordinate = 16384;
+constexpr int32_t MaxPictureSide = 4096;
+
+void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
+
+TMsg MessageOf(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0) {
+    return TMsg{message, wParam, lParam, TheWindow};
+}
+
+int ClampCoordinate(int32_t value) { return std::clamp(value, -MaxWindowCoordinate, MaxWindowCoordinate); }
+int ClampSize(int32_t value) { return std::clamp(value, 1, MaxWindowCoordinate); }
+
+bool FrameIsUsable(const DDraw::DisplayFrame& frame) {
+    return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= MaxPictureSide &&
+           frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
+}
+
+Uint32 TextureFormatOf(const DDraw::DisplayFrame& frame) {
+    // Byte 0 blue is SDL's BGR24; byte 0 red its RGB24.
+    return frame.redMask == 0x0000FF ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_BGR24;
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+    // Where the game stands towards the desktop while an error dialog is shown.
+    enum class DesktopState {
+        GameInFront,    // normal play
+        DesktopShown,   // the window is hidden for a dialog
+        GameReturning,  // brought back; the window manager has not settled yet
+    };
+
+    explicit Impl(SdlOptions chosen);
+    ~Impl();
+
+    // --- windows
+    HWND CreateWindow(const WindowSpec& spec);
+    void ShowWindow();
+    void SetWindowStyle(const WindowStyle& chosen);
+    void DestroyWindow();
+    Uint32 WindowFlags() const { return window != nullptr ? SDL_GetWindowFlags(window) : 0; }
+    bool WindowVisible() const;
+    bool WindowInFront() const;
+
+    // --- the display
+    HRESULT TakeExclusive();
+    bool EnterFullScreen();
+    void FitWindowToDisplay();
+    HRESULT SetMode(uint32_t width, uint32_t height);
+    bool CreateRenderer();
+    bool CreateTexture(int32_t width, int32_t height, Uint32 format);
+    void ApplyRendererLayout();
+    void FreeRenderer();
+    void CloseDisplay();
+    int RefreshRate() const;
+    bool HoldsFullScreen() const { return options.fullScreen && exclusive && window != nullptr; }
+    bool DisplayAvailable() const { return !HoldsFullScreen() || displayHeld; }
+    void LoseDisplay();
+    void RegainDisplayIfInFront();
+
+    // --- presenting
+    void Present(const DDraw::DisplayFrame& frame, bool wait);
+    void Draw(const DDraw::DisplayFrame& frame);
+    void ShowDesktop();
+    void BringGameBack();
+    void SettleReturn();
+
+    // --- the queue
+    bool PeekMessage(TMsg& msg);
+    void WaitMessage();
+    bool WaitForEvent(uint32_t timeoutMs);
+    void PumpEvents();
+    void AfterPump();
+    bool TakeEvent(TMsg& msg);
+    void Queue(const SDL_Event& event);
+    std::optional<TMsg> Translate(const SDL_Event& event);
+    std::optional<TMsg> TranslateWindowEvent(const SDL_WindowEvent& event);
+    TMsg KeyMessage(const SDL_KeyboardEvent& key);
+    std::optional<TMsg> CloseMessage();
+    std::optional<TMsg> PaintMessage();
+    std::optional<TMsg> MinimizedMessage();
+    std::optional<TMsg> RestoredMessage();
+
+    // --- dialogs
+    void ShowMessageBox(const std::string& title, const std::string& text);
+    SDL_Window* DialogParent() const;
+
+    SdlOptions options;
+    bool videoReady = false;
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    WindowStyle style;
+    int32_t pictureWidth = 640;
+    int32_t pictureHeight = 480;
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
+    Uint32 textureFormat = 0;
+
+    bool exclusive = false;    // TakeExclusive succeeded and the display is not closed
+    bool displayHeld = true;   // full screen: the window is in front, surfaces can be restored
+    uint64_t lossEpoch = 0;
+    DesktopState desktop = DesktopState::GameInFront;
+    Uint32 returnStartedMs = 0;
+    bool minimizeReported = false;  // a WM_SIZE SIZE_MINIMIZED went out, no SIZE_RESTORED yet
+
+    std::deque<TMsg> posted;  // PostMessage: taken before any event
+    std::deque<TMsg> events;  // translated SDL events not taken yet
+    bool paintPending = false;
+
+    Sdl::FramePacer pacer;
+    Sdl::Beeper beeper;
+};
+
+// --- start and end ---------------------------------------------------------------
+
+SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen) {
+    // The program handles SIGINT and SIGTERM itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing the window is one close request, not also a quit event.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        ReportSdlError("no display");
+        return;
+    }
+    videoReady = true;
+    // Key presses are read as keys, never as typed text.
+    SDL_StopTextInput();
+}
+
+SdlBackend::Impl::~Impl() {
+    DestroyWindow();
+    beeper.Close();
+    SDL_Quit();
+}
+
+// --- windows ---------------------------------------------------------------------
+
+HWND SdlBackend::Impl::CreateWindow(const WindowSpec& spec) {
+    if (!videoReady || window != nullptr) return 0;
+    int left = ClampCoordinate(spec.left);
+    int top = ClampCoordinate(spec.top);
+    int width = ClampSize(spec.width);
+    int height = ClampSize(spec.height);
+    // An OpenGL window spares the renderer from recreating it later.
+    window = SDL_CreateWindow(spec.caption.c_str(), left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (window == nullptr) window = SDL_CreateWindow(spec.caption.c_str(), left, top, width, height, SDL_WINDOW_HIDDEN);
+    if (window == nullptr) {
+        ReportSdlError("cannot create the window");
+        return 0;
+    }
+    return TheWindow;
+}
+
+void SdlBackend::Impl::ShowWindow() {
+    if (window != nullptr) SDL_ShowWindow(window);
+}
+
+void SdlBackend::Impl::SetWindowStyle(const WindowStyle& chosen) {
+    if (window == nullptr) return;
+    style = chosen;
+    // Window mode keeps an ordinary decorated window whatever the form asks.
+    bool bordered = !options.fullScreen || !style.borderless;
+    SDL_SetWindowBordered(window, bordered ? SDL_TRUE : SDL_FALSE);
+    // Hides the pointer over our window only.
+    SDL_ShowCursor(style.cursorHidden ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void SdlBackend::Impl::DestroyWindow() {
+    if (window == nullptr) return;
+    FreeRenderer();
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    exclusive = false;
+    displayHeld = true;
+    desktop = DesktopState::GameInFront;
+}
+
+bool SdlBackend::Impl::WindowVisible() const {
+    return window != nullptr && (WindowFlags() & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
+bool SdlBackend::Impl::WindowInFront() const {
+    return WindowVisible() && (WindowFlags() & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+// --- the display -----------------------------------------------------------------
+
+HRESULT SdlBackend::Impl::TakeExclusive() {
+    if (window == nullptr) return DDraw::DDERR_INVALIDPARAMS;
+    if (options.fullScreen) {
+        if (!EnterFullScreen()) return DDraw::DDERR_GENERIC;
+    } else {
+        FitWindowToDisplay();
+    }
+    exclusive = true;
+    displayHeld = true;
+    desktop = DesktopState::GameInFront;
+    return DDraw::DD_OK;
+}
+
+bool SdlBackend::Impl::EnterFullScreen() {
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        ReportSdlError("cannot enter full screen");
+        return false;
+    }
+    return true;
+}
+
+// An ordinary window at the largest integer scale of the picture that fits
+// the display comfortably, centred on it.
+void SdlBackend::Impl::FitWindowToDisplay() {
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    SDL_Rect usable{0, 0, pictureWidth, pictureHeight};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    int across = static_cast<int>(usable.w * WindowShareOfDisplay) / pictureWidth;
+    int down = static_cast<int>(usable.h * WindowShareOfDisplay) / pictureHeight;
+    int scale = std::max(1, std::min(across, down));
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, pictureWidth * scale, pictureHeight * scale);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+HRESULT SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
+    if (!exclusive) return DDraw::DDERR_NOEXCLUSIVEMODE;
+    if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide)
+        return DDraw::DDERR_UNSUPPORTEDMODE;
+    pictureWidth = static_cast<int32_t>(width);
+    pictureHeight = static_cast<int32_t>(height);
+    if (!options.fullScreen) FitWindowToDisplay();
+    if (renderer == nullptr && !CreateRenderer()) return DDraw::DDERR_UNSUPPORTEDMODE;
+    if (!CreateTexture(pictureWidth, pictureHeight, SDL_PIXELFORMAT_BGR24)) return DDraw::DDERR_UNSUPPORTEDMODE;
+    return DDraw::DD_OK;
+}
+
+bool SdlBackend::Impl::CreateRenderer() {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) {
+        ReportSdlError("cannot create a renderer");
+        return false;
+    }
+    SDL_RendererInfo info{};
+    bool vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    pacer.Start(vsync, RefreshRate());
+    std::fprintf(stderr, "DEBUG renderer %s vsync %d refresh %d\n", info.name, vsync, RefreshRate());
+    return true;
+}
+
+bool SdlBackend::Impl::CreateTexture(int32_t width, int32_t height, Uint32 format) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture == nullptr) {
+        ReportSdlError("cannot create the picture's texture");
+        textureWidth = textureHeight = 0;
+        return false;
+    }
+    textureWidth = width;
+    textureHeight = height;
+    textureFormat = format;
+    ApplyRendererLayout();
+    return true;
+}
+
+// Full screen scales the picture to fit with its aspect kept (bars around
+// it); window mode shows it at a whole multiple of its size.
+void SdlBackend::Impl::ApplyRendererLayout() {
+    SDL_RenderSetLogicalSize(renderer, textureWidth, textureHeight);
+    SDL_RenderSetIntegerScale(renderer, options.fullScreen ? SDL_FALSE : SDL_TRUE);
+}
+
+void SdlBackend::Impl::FreeRenderer() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    texture = nullptr;
+    renderer = nullptr;
+    textureWidth = textureHeight = 0;
+}
+
+void SdlBackend::Impl::CloseDisplay() {
+    FreeRenderer();
+    if (window != nullptr && options.fullScreen) SDL_SetWindowFullscreen(window, 0);
+    exclusive = false;
+    displayHeld = true;
+    desktop = DesktopState::GameInFront;
+}
+
+int SdlBackend::Impl::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (window != nullptr && SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}
+
+// Exclusive full screen: leaving the front takes every surface's memory.
+void SdlBackend::Impl::LoseDisplay() {
+    if (!HoldsFullScreen() || desktop != DesktopState::GameInFront || !displayHeld) return;
+    ++lossEpoch;
+    displayHeld = false;
+}
+
+void SdlBackend::Impl::RegainDisplayIfInFront() {
+    if (!displayHeld && WindowInFront()) displayHeld = true;
+}
+
+// --- presenting ------------------------------------------------------------------
+
+void SdlBackend::Impl::Present(const DDraw::DisplayFrame& frame, bool wait) {
+    if (desktop == DesktopState::DesktopShown) BringGameBack();
+    // A hidden window shows nothing, and a present to it might block.
+    if (renderer == nullptr || !WindowVisible()) {
+        if (wait) pacer.WaitOnePeriod();
+        return;
+    }
+    Draw(frame);
+    if (wait) pacer.WaitForTurn();
+    SDL_RenderPresent(renderer);
+    if (wait) pacer.Presented();
+    static int n = 0; static Uint64 t0 = 0; if (n == 0) t0 = SDL_GetPerformanceCounter();
+    if (++n % 300 == 0) fprintf(stderr, "DEBUG %d presents %.2f fps\n", n, (n-1) / ((SDL_GetPerformanceCounter()-t0)/(double)SDL_GetPerformanceFrequency()));
+}
+
+void SdlBackend::Impl::Draw(const DDraw::DisplayFrame& frame) {
+    bool usable = FrameIsUsable(frame);
+    Uint32 format = TextureFormatOf(frame);
+    if (usable && (frame.width != textureWidth || frame.height != textureHeight || format != textureFormat))
+        usable = CreateTexture(frame.width, frame.height, format);
+    if (usable) SDL_UpdateTexture(texture, nullptr, frame.pixels, frame.pitch);
+    // Where no picture is, the form's colour shows.
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(style.color), static_cast<Uint8>(style.color >> 8),
+                           static_cast<Uint8>(style.color >> 16), SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(renderer);
+    if (usable) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+}
+
+// Full screen: hide the game so a dialog can be seen over the desktop and
+// take the keyboard. The events this causes are not the user's doing.
+void SdlBackend::Impl::ShowDesktop() {
+    if (!HoldsFullScreen() || desktop == DesktopState::DesktopShown) return;
+    SDL_HideWindow(window);
+    SDL_SetWindowFullscreen(window, 0);
+    desktop = DesktopState::DesktopShown;
+}
+
+void SdlBackend::Impl::BringGameBack() {
+    EnterFullScreen();
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    desktop = DesktopState::GameReturning;
+    returnStartedMs = SDL_GetTicks();
+}
+
+// Ends the return from the desktop once the window is in front again, or
+// once the window manager has had its time. Left minimised, the game is
+// minimised as if by the user.
+void SdlBackend::Impl::SettleReturn() {
+    if (desktop != DesktopState::GameReturning) return;
+    Uint32 waited = SDL_GetTicks() - returnStartedMs;
+    bool settled = waited >= ReturnSettleMs && WindowInFront();
+    if (!settled && waited < ReturnGiveUpMs) return;
+    desktop = DesktopState::GameInFront;
+    if (WindowVisible()) return;
+    LoseDisplay();
+    if ((WindowFlags() & SDL_WINDOW_MINIMIZED) != 0)
+        if (std::optional<TMsg> minimized = MinimizedMessage()) events.push_back(*minimized);
+}
+
+// --- the queue -------------------------------------------------------------------
+
+bool SdlBackend::Impl::PeekMessage(TMsg& msg) {
+    if (TakeCloseRequest()) {
+        msg = MessageOf(WM_CLOSE);
+        return true;
+    }
+    if (!posted.empty()) {
+        msg = posted.front();
+        posted.pop_front();
+        return true;
+    }
+    PumpEvents();
+    // While the display is lost the game cannot show frames, so nothing
+    // paces it: wait for an event at most one period instead of spinning.
+    if (events.empty() && videoReady && !DisplayAvailable()) WaitForEvent(pacer.PeriodMs());
+    return TakeEvent(msg);
+}
+
+void SdlBackend::Impl::WaitMessage() {
+    if (!posted.empty() || !events.empty()) return;
+    while (true) {
+        if (TakeCloseRequest()) {
+            posted.push_back(MessageOf(WM_CLOSE));
+            return;
+        }
+        if (!videoReady) {
+            SDL_Delay(WaitSliceMs);
+            continue;
+        }
+        if (WaitForEvent(WaitSliceMs)) return;
+    }
+}
+
+// True when a message is queued afterwards.
+bool SdlBackend::Impl::WaitForEvent(uint32_t timeoutMs) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMs)) != 0) Queue(event);
+    PumpEvents();
+    return !events.empty();
+}
+
+void SdlBackend::Impl::PumpEvents() {
+    if (!videoReady) return;
+    SDL_Event event;
+    for (int n = 0; n < MaxEventsPerPump && SDL_PollEvent(&event) != 0; ++n) Queue(event);
+    AfterPump();
+}
+
+// Checked after a whole batch of events, so the window's flags already
+// reflect every event in it.
+void SdlBackend::Impl::AfterPump() {
+    SettleReturn();
+    RegainDisplayIfInFront();
+}
+
+bool SdlBackend::Impl::TakeEvent(TMsg& msg) {
+    if (events.empty()) return false;
+    msg = events.front();
+    events.pop_front();
+    if (msg.message == WM_PAINT) paintPending = false;
+    return true;
+}
+
+void SdlBackend::Impl::Queue(const SDL_Event& event) {
+    if (std::optional<TMsg> msg = Translate(event)) events.push_back(*msg);
+}
+
+std::optional<TMsg> SdlBackend::Impl::Translate(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return KeyMessage(event.key);
+        case SDL_MOUSEMOTION: return MessageOf(WM_MOUSEMOVE);
+        case SDL_QUIT: return CloseMessage();
+        case SDL_WINDOWEVENT: return TranslateWindowEvent(event.window);
+        default: return MessageOf(WM_NULL);
+    }
+}
+
+std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent& event) {
+    bool userDoing = desktop == DesktopState::GameInFront;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_EXPOSED: return PaintMessage();
+        case SDL_WINDOWEVENT_CLOSE: return CloseMessage();
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Key releases no longer reach us: nothing may stay held.
+            TheKeyboard().ReleaseAll();
+            LoseDisplay();
+            return MessageOf(WM_NULL);
+        case SDL_WINDOWEVENT_HIDDEN:
+            LoseDisplay();
+            return MessageOf(WM_NULL);
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (!userDoing) return MessageOf(WM_NULL);
+            LoseDisplay();
+            return MinimizedMessage();
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: return RestoredMessage();
+        default: return MessageOf(WM_NULL);
+    }
+}
+
+TMsg SdlBackend::Impl::KeyMessage(const SDL_KeyboardEvent& key) {
+    Sdl::KeyCodes codes = Sdl::KeyCodesOf(key.keysym);
+    bool down = key.type == SDL_KEYDOWN;
+    if (down)
+        TheKeyboard().Press(codes.sided);
+    else
+        TheKeyboard().Release(codes.sided);
+    int32_t modifiers = Sdl::ModifierBitsOf(key.keysym.mod);
+    bool withAlt = (modifiers & KEYMOD_ALT) != 0 || codes.generic == VK_MENU;
+    uint32_t message = down ? (withAlt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (withAlt ? WM_SYSKEYUP : WM_KEYUP);
+    return MessageOf(message, static_cast<uint32_t>(codes.generic), modifiers);
+}
+
+// A close request that comes while Alt is held is the window manager's
+// Alt+F4, which the program gives no default handling. The window manager
+// keeps the F4 press to itself, so Alt is all we can see of it.
+std::optional<TMsg> SdlBackend::Impl::CloseMessage() {
+    bool altHeld = (SDL_GetModState() & KMOD_ALT) != 0 || TheKeyboard().IsDown(VK_MENU);
+    if (altHeld) return std::nullopt;
+    return MessageOf(WM_CLOSE);
+}
+
+// Exposures merge, as a window system merges invalidations: at most one
+// paint message waits to be taken.
+std::optional<TMsg> SdlBackend::Impl::PaintMessage() {
+    if (paintPending) return std::nullopt;
+    paintPending = true;
+    return MessageOf(WM_PAINT);
+}
+
+std::optional<TMsg> SdlBackend::Impl::MinimizedMessage() {
+    if (minimizeReported) return MessageOf(WM_NULL);
+    minimizeReported = true;
+    return MessageOf(WM_SIZE, SIZE_MINIMIZED);
+}
+
+std::optional<TMsg> SdlBackend::Impl::RestoredMessage() {
+    if (!minimizeReported) return MessageOf(WM_NULL);
+    minimizeReported = false;
+    return MessageOf(WM_SIZE, SIZE_RESTORED);
+}
+
+// --- dialogs ---------------------------------------------------------------------
+
+void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::string& text) {
+    if (!videoReady ||
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), DialogParent()) != 0) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+        return;
+    }
+    // The box had the keyboard: key releases went to it.
+    TheKeyboard().ReleaseAll();
+    // The box is gone: the game is seen again even if it shows no frame.
+    if (desktop == DesktopState::DesktopShown) BringGameBack();
+}
+
+// The box belongs to our window only while that is an ordinary window on
+// the desktop; over a full-screen or hidden window it would not be seen.
+SDL_Window* SdlBackend::Impl::DialogParent() const {
+    if (desktop != DesktopState::GameInFront) return nullptr;
+    Uint32 unseen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN;
+    return window != nullptr && (WindowFlags() & unseen) == 0 ? window : nullptr;
+}
+
+// --- the interface -----------------------------------------------------------------
+
+SdlBackend::SdlBackend(SdlOptions options) : impl_(std::make_unique<Impl>(options)) {}
+
+SdlBackend::~SdlBackend() = default;
+
+HWND SdlBackend::CreateWindow(const WindowSpec& spec) { return impl_->CreateWindow(spec); }
+
+void SdlBackend::ShowWindow(HWND window) {
+    if (window == TheWindow) impl_->ShowWindow();
+}
+
+void SdlBackend::SetWindowStyle(HWND window, const WindowStyle& style) {
+    if (window == TheWindow) impl_->SetWindowStyle(style);
+}
+
+void SdlBackend::DestroyWindow(HWND window) {
+    if (window == TheWindow) impl_->DestroyWindow();
+}
+
+bool SdlBackend::HasDisplay() const { return impl_->videoReady; }
+
+bool SdlBackend::PeekMessage(TMsg& msg) { return impl_->PeekMessage(msg); }
+
+void SdlBackend::WaitMessage() { impl_->WaitMessage(); }
+
+void SdlBackend::PostMessage(const TMsg& msg) { impl_->posted.push_back(msg); }
+
+uint32_t SdlBackend::TickCount() { return static_cast<uint32_t>(SDL_GetTicks()); }
+
+void SdlBackend::Beep() { impl_->beeper.Play(); }
+
+void SdlBackend::ShowMessageBox(BoxKind, const std::string& title, const std::string& text) {
+    impl_->ShowMessageBox(title, text);
+}
+
+bool SdlBackend::OpenDisplay() { return impl_->videoReady; }
+
+void SdlBackend::CloseDisplay() { impl_->CloseDisplay(); }
+
+HRESULT SdlBackend::TakeExclusive(HWND window) {
+    if (window != TheWindow) return DDraw::DDERR_INVALIDPARAMS;
+    return impl_->TakeExclusive();
+}
+
+HRESULT SdlBackend::SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
+    if (bitsPerPixel != 24) return DDraw::DDERR_UNSUPPORTEDMODE;
+    return impl_->SetMode(width, height);
+}
+
+uint64_t SdlBackend::LossEpoch() const { return impl_->lossEpoch; }
+
+bool SdlBackend::DisplayAvailable() const { return impl_->DisplayAvailable(); }
+
+void SdlBackend::Present(const DDraw::DisplayFrame& frame, bool wait) { impl_->Present(frame, wait); }
+
+void SdlBackend::ShowDesktop() { impl_->ShowDesktop(); }
+
+}  // namespace Platform
