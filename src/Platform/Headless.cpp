@@ -1,6 +1,7 @@
 #include "Platform/Headless.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "DDraw/DDraw.h"
 #include "Platform/Input.h"
@@ -125,22 +126,31 @@ void HeadlessBackend::RegainDisplay() { displayHeld_ = true; }
 void HeadlessBackend::ShowDesktop() { Record(HeadlessEvent::Desktop); }
 
 void HeadlessBackend::Present(const DDraw::DisplayFrame& frame, bool) {
+    // Keep the shown bytes as they are; the conversion to RGB is only done
+    // when a capture or a test looks at them.
     frameWidth_ = frame.width;
     frameHeight_ = frame.height;
-    lastFrame_.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 3);
-    bool redLow = frame.redMask == 0x0000FF;
-    uint8_t* out = lastFrame_.data();
-    for (int32_t y = 0; y < frame.height; ++y) {
-        const uint8_t* p = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
-        for (int32_t x = 0; x < frame.width; ++x, p += 3, out += 3) {
-            out[0] = redLow ? p[0] : p[2];
-            out[1] = p[1];
-            out[2] = redLow ? p[2] : p[0];
-        }
-    }
+    frameRedLow_ = frame.redMask == 0x0000FF;
+    const size_t row = static_cast<size_t>(frame.width) * 3;
+    shownBytes_.resize(row * static_cast<size_t>(frame.height));
+    for (int32_t y = 0; y < frame.height; ++y)
+        std::memcpy(&shownBytes_[row * y], frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch, row);
+    rgbStale_ = true;
     ++presents_;
     Capture();
     tick_ += options_.tickStep;
+}
+
+const std::vector<uint8_t>& HeadlessBackend::LastFrameRgb() const {
+    if (!rgbStale_) return lastFrame_;
+    lastFrame_.resize(shownBytes_.size());
+    for (size_t i = 0; i + 2 < shownBytes_.size(); i += 3) {
+        lastFrame_[i] = frameRedLow_ ? shownBytes_[i] : shownBytes_[i + 2];
+        lastFrame_[i + 1] = shownBytes_[i + 1];
+        lastFrame_[i + 2] = frameRedLow_ ? shownBytes_[i + 2] : shownBytes_[i];
+    }
+    rgbStale_ = false;
+    return lastFrame_;
 }
 
 void HeadlessBackend::Capture() {
@@ -149,7 +159,7 @@ void HeadlessBackend::Capture() {
     char name[32];
     std::snprintf(name, sizeof name, "/%06u.png", frameNumber_);
     std::string path = options_.captureDir + name;
-    if (!WritePng(path, frameWidth_, frameHeight_, lastFrame_)) captureErrors_.push_back(path);
+    if (!WritePng(path, frameWidth_, frameHeight_, LastFrameRgb())) captureErrors_.push_back(path);
 }
 
 }  // namespace Platform

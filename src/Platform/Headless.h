@@ -88,7 +88,7 @@ public:
     int Presents() const { return presents_; }
     bool DisplayOpen() const { return displayOpen_; }
     // The last shown frame as 8-bit RGB rows.
-    const std::vector<uint8_t>& LastFrameRgb() const { return lastFrame_; }
+    const std::vector<uint8_t>& LastFrameRgb() const;
     int32_t FrameWidth() const { return frameWidth_; }
     int32_t FrameHeight() const { return frameHeight_; }
     const std::vector<std::string>& CaptureErrors() const { return captureErrors_; }
@@ -104,7 +104,10 @@ private:
     DDraw::FaultPlan faults_;
     std::deque<TMsg> queue_;
     std::vector<HeadlessEvent> events_;
-    std::vector<uint8_t> lastFrame_;
+    std::vector<uint8_t> shownBytes_;  // the last shown frame, packed rows
+    mutable std::vector<uint8_t> lastFrame_;
+    mutable bool rgbStale_ = false;
+    bool frameRedLow_ = false;
     std::vector<std::string> captureErrors_;
     int32_t frameWidth_ = 0;
     int32_t frameHeight_ = 0;

@@ -76,7 +76,7 @@ TEST_F(ObjectPassTest, FreeSlotFindsTheLowestEmptySlot) {
 }
 
 TEST_F(ObjectPassTest, FreeActorsDisposesEachObjectOnce) {
-    for (int slot : {1, 2, 17, 64, 100}) PlaceProbe(slot, "p" + std::to_string(slot));
+    for (int slot : {1, 2, 17, 64, 100}) PlaceProbe(slot, "probe");
     world.Basic().FreeActors();
     EXPECT_EQ(dones, 5);
     for (int slot = 1; slot <= MaxActors; ++slot) EXPECT_EQ(Actors[slot], nullptr);

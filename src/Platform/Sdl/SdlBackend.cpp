@@ -275,7 +275,6 @@ bool SdlBackend::Impl::CreateRenderer() {
     SDL_RendererInfo info{};
     bool vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     pacer.Start(vsync, RefreshRate());
-    std::fprintf(stderr, "DEBUG renderer %s vsync %d refresh %d\n", info.name, vsync, RefreshRate());
     return true;
 }
 
@@ -348,8 +347,6 @@ void SdlBackend::Impl::Present(const DDraw::DisplayFrame& frame, bool wait) {
     if (wait) pacer.WaitForTurn();
     SDL_RenderPresent(renderer);
     if (wait) pacer.Presented();
-    static int n = 0; static Uint64 t0 = 0; if (n == 0) t0 = SDL_GetPerformanceCounter();
-    if (++n % 300 == 0) fprintf(stderr, "DEBUG %d presents %.2f fps\n", n, (n-1) / ((SDL_GetPerformanceCounter()-t0)/(double)SDL_GetPerformanceFrequency()));
 }
 
 void SdlBackend::Impl::Draw(const DDraw::DisplayFrame& frame) {

@@ -64,7 +64,6 @@ void FramePacer::JudgeVsync() {
     std::nth_element(intervals_.begin(), intervals_.begin() + intervals_.size() / 2, intervals_.end());
     uint64_t median = intervals_[intervals_.size() / 2];
     pacingBySleep_ = static_cast<double>(median) < HonouredShare * static_cast<double>(period_);
-    fprintf(stderr, "DEBUG median %.2f ms period %.2f ms sleep %d\n", median*1000.0/SDL_GetPerformanceFrequency(), period_*1000.0/SDL_GetPerformanceFrequency(), pacingBySleep_);
     intervals_.clear();
 }
 
