@@ -141,3 +141,40 @@ TEST_F(BitmapSurfaceTest, FailuresRaiseTheirMessagesAndFreeEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BitmapSurfaceTest, FilesThatAreNoBitmapsGiveTheMessageWithTheirPath) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"an empty file", [](const std::string& p) { std::ofstream(p, std::ios::binary); }},
+        {"a text file", [](const std::string& p) { std::ofstream(p) << "not a picture\n"; }},
+        {"pixel data cut short",
+         [](const std::string& p) {
+             TestSupport::BmpFile file = TestSupport::WriteBmp(Gradient(8, 8), TestSupport::BmpOptions{});
+             file.Truncate(file.Bytes.size() - 30);
+             std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size());
+         }},
+        {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a missing file", [](const std::string&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.File(std::string(c.name) + ".BMP");
+        c.make(path);
+        EXPECT_EQ(Message([&] { DDUtils::LoadBitmapSurface(dd, path, 0, 0); }), "Unable to load bitmap " + path);
+    }
+}
+
+TEST_F(BitmapSurfaceTest, AFileWithoutReadPermissionGivesTheMessage) {
+    std::string path = dir.File("locked.BMP");
+    Save(path, Gradient(4, 4));
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    if (std::ifstream(path).good()) GTEST_SKIP() << "running as root: permissions do not apply";
+    EXPECT_EQ(Message([&] { DDUtils::LoadBitmapSurface(dd, path, 0, 0); }), "Unable to load bitmap " + path);
+}
+
+}  // namespace

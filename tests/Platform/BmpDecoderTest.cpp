@@ -1,4 +1,5 @@
 #include "Platform/BmpDecoder.h"
+#include "DDUtils/BitmapProbe.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -374,6 +375,8 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
     for (const auto& [name, file] : cases) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(DecodeBmp(file.Bytes).has_value());
+        // The whole way into a surface, as the program loads its bitmaps.
+        EXPECT_FALSE(DDUtils::ProbeBitmapBytes(file.Bytes.data(), file.Bytes.size()));
     }
 }
 
