@@ -150,7 +150,6 @@ private:
     bool backBuffer_ = false;
     IDirectDrawSurface* attached_ = nullptr;  // primary <-> back buffer
     HDC dc_ = nullptr;
-    bool released_ = false;
 };
 
 // The display object. Owns its surfaces: releasing it releases what is left.

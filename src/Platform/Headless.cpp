@@ -57,10 +57,15 @@ bool HeadlessBackend::PeekMessage(TMsg& msg) {
 
 void HeadlessBackend::WaitMessage() {
     if (!queue_.empty()) return;
-    // Nothing will ever arrive: end the run as Esc would, and if even that
-    // does not close the program, stop the loop.
     TMsg msg;
     msg.window = window_;
+    if (inputPending_ && framesSinceWait_ > 0) {
+        framesSinceWait_ = 0;
+        queue_.push_back(msg);  // WM_NULL: something happened, go on
+        return;
+    }
+    // Nothing will ever arrive: end the run as Esc would, and if even that
+    // does not close the program, stop the loop.
     if (emptyWaits_++ == 0) {
         msg.message = WM_KEYDOWN;
         msg.wParam = VK_ESCAPE;
@@ -85,6 +90,7 @@ void HeadlessBackend::PressKey(int vk, int32_t modifiers) {
 void HeadlessBackend::ReleaseKey(int vk) { TheKeyboard().Release(vk); }
 
 void HeadlessBackend::EndInput() {
+    inputPending_ = false;
     std::deque<TMsg> kept;
     for (const TMsg& msg : queue_)
         if (msg.message == WM_QUIT) kept.push_back(msg);

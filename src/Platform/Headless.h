@@ -67,7 +67,14 @@ public:
 
     // --- for the run controller and tests
     // The frame the game is running now (numbers the captures).
-    void SetFrameNumber(uint32_t frame) { frameNumber_ = frame; }
+    void SetFrameNumber(uint32_t frame) {
+        frameNumber_ = frame;
+        ++framesSinceWait_;
+    }
+    // A scripted run goes on: when the program waits for a message after a
+    // frame, time passes and the next one comes (as a real desktop's events
+    // would) instead of the run ending.
+    void SetInputPending(bool pending) { inputPending_ = pending; }
     // Sets the virtual clock (tests of the animation at its wrap).
     void SetTick(uint32_t tick) { tick_ = tick; }
     // Queue a key press as the window system would: the key goes down and
@@ -121,6 +128,8 @@ private:
     int errorsReported_ = 0;
     int presents_ = 0;
     int emptyWaits_ = 0;
+    bool inputPending_ = false;
+    uint32_t framesSinceWait_ = 0;
 };
 
 }  // namespace Platform

@@ -13,7 +13,8 @@
 
 namespace Run {
 
-int RunProgram(const Options& options, const KeyScript* script, const Backends& backends, const std::string& exeName) {
+int RunProgram(const Options& options, const KeyScript* script, const Backends& backends, const std::string& exeName,
+               MainUnt7::FrameObserver* watcher) {
     Platform::SetSystemBackend(backends.system);
     DDraw::SetDisplayBackend(backends.display);
     Platform::TheKeyboard().Reset();
@@ -22,7 +23,7 @@ int RunProgram(const Options& options, const KeyScript* script, const Backends& 
     int status = 0;
     std::string fileError;
     {
-        Session session(options, script, backends.headless);
+        Session session(options, script, backends.headless, watcher);
         if (!session.Open(fileError)) {
             std::fprintf(stderr, "lumaris: %s\n", fileError.c_str());
             return 2;

@@ -10,6 +10,9 @@
 namespace DDraw {
 class DisplayBackend;
 }
+namespace MainUnt7 {
+class FrameObserver;
+}
 namespace Platform {
 class SystemBackend;
 class HeadlessBackend;
@@ -25,8 +28,9 @@ struct Backends {
 
 // Returns the exit status: 0 after a clean run, 1 when an error ended it or
 // (headless) any error was reported, 2 when a file of the options failed.
-// exeName, when given, stands in for the executable's path.
+// exeName, when given, stands in for the executable's path; watcher, when
+// given, is told about every frame.
 int RunProgram(const Options& options, const KeyScript* script, const Backends& backends,
-               const std::string& exeName = {});
+               const std::string& exeName = {}, MainUnt7::FrameObserver* watcher = nullptr);
 
 }  // namespace Run

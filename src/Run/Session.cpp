@@ -9,8 +9,11 @@
 
 namespace Run {
 
-Session::Session(const Options& options, const KeyScript* script, Platform::HeadlessBackend* headless)
-    : options_(options), script_(script), headless_(headless) {}
+Session::Session(const Options& options, const KeyScript* script, Platform::HeadlessBackend* headless,
+                 MainUnt7::FrameObserver* watcher)
+    : options_(options), script_(script), headless_(headless), watcher_(watcher) {
+    if (headless_ != nullptr) headless_->SetInputPending(script_ != nullptr || options_.frames.has_value());
+}
 
 Session::~Session() {
     if (trace_ != nullptr) std::fclose(trace_);
@@ -52,6 +55,7 @@ void Session::FrameBegin(uint32_t frame) {
     if (headless_ != nullptr) headless_->SetFrameNumber(frame);
     if (script_ != nullptr) ApplyScript(frame);
     Platform::TheKeyboard().TakePolls();  // only this frame's polls count
+    if (watcher_ != nullptr) watcher_->FrameBegin(frame);
 }
 
 bool Session::ShouldStop(uint32_t frame) const {
@@ -61,6 +65,7 @@ bool Session::ShouldStop(uint32_t frame) const {
 
 void Session::FrameEnd(uint32_t frame) {
     std::vector<Platform::KeyPoll> polls = Platform::TheKeyboard().TakePolls();
+    if (watcher_ != nullptr) watcher_->FrameEnd(frame);
     if (trace_ != nullptr) {
         std::string line = TraceLine(frame, frameTick_, Subunit7::RandSeed(), polls);
         line += '\n';

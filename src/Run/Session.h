@@ -18,7 +18,9 @@ namespace Run {
 
 class Session final : public MainUnt7::FrameObserver {
 public:
-    Session(const Options& options, const KeyScript* script, Platform::HeadlessBackend* headless);
+    // watcher, when set, is told about every frame too.
+    Session(const Options& options, const KeyScript* script, Platform::HeadlessBackend* headless,
+            MainUnt7::FrameObserver* watcher = nullptr);
     ~Session() override;
 
     // Opens the trace file; false with an error message when it cannot.
@@ -35,6 +37,7 @@ private:
     const Options& options_;
     const KeyScript* script_;
     Platform::HeadlessBackend* headless_;
+    MainUnt7::FrameObserver* watcher_;
     FILE* trace_ = nullptr;
     KeyScript recording_;
     uint32_t frameTick_ = 0;
