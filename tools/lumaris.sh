@@ -35,8 +35,26 @@ build() {  # build DIR [cmake options...]
 }
 
 run_tests() {
+  echo "== Release build: the whole suite"
   build build/release -DCMAKE_BUILD_TYPE=Release
   ctest --test-dir build/release --output-on-failure -j "$JOBS"
+
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: the whole suite and the long soak"
+  build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMARIS_SANITIZE=ON -DLUMARIS_BENCH=OFF -DLUMARIS_SDL=OFF
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/sanitize --output-on-failure -j "$JOBS"
+
+  echo "== Bitmap fuzzer (libFuzzer), ${FUZZ_SECONDS:-60} s"
+  CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMARIS_FUZZ=ON -DLUMARIS_TESTS=OFF \
+    -DLUMARIS_BENCH=OFF -DLUMARIS_SDL=OFF
+  local seeds=build/fuzz/seeds corpus=build/fuzz/corpus findings=build/fuzz/findings
+  mkdir -p "$seeds" "$corpus" "$findings"
+  build/fuzz/bin/make_corpus "$seeds"
+  if ! build/fuzz/bin/bitmap_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -rss_limit_mb=2048 -timeout=10 \
+      -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" fuzz/regressions; then
+    echo "The fuzzer found a fault; its input is in $findings/. Keep it in fuzz/regressions/." >&2
+    exit 1
+  fi
 }
 
 case "${1:-}" in

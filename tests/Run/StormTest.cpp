@@ -133,6 +133,11 @@ std::string RandomScript(uint64_t frames) {
 long PeakResidentKiB(const std::string& scriptPath) {
     pid_t child = fork();
     if (child == 0) {
+        // Under AddressSanitizer freed memory waits in a quarantine of up to
+        // 256 MiB; keep it small so the resident size shows real growth.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string options = std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=2";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         execl(LUMARIS_EXE, LUMARIS_EXE, "--headless", "--input", scriptPath.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
