@@ -132,20 +132,37 @@ TEST(ProgramTest, EscInAScriptClosesAsAKeyPressWould) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 7);
 }
 
-TEST(ProgramTest, SigtermEndsTheRunCleanly) {
-    TempDir dir;
-    std::string out = dir.File("out");
-    pid_t child = fork();
-    if (child == 0) {
-        execl(Exe.c_str(), Exe.c_str(), "--headless", "--frames", "100000000", static_cast<char*>(nullptr));
-        _exit(127);
+TEST(ProgramTest, SigtermAndSigintEndTheRunThroughTheNormalShutDown) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        pid_t child = fork();
+        if (child == 0) {
+            execl(Exe.c_str(), Exe.c_str(), "--headless", "--frames", "100000000", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(300 * 1000);
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed instead of shutting down";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
-    usleep(300 * 1000);
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ProgramTest, WritingATraceDoesNotChangeTheRun) {
+    TempDir dir;
+    WriteText(dir.File("keys.txt"), "40 Ctrl+Alt+Shift+Down
+40 Left+Alt
+");
+    for (const char* sub : {"plain", "traced"}) std::filesystem::create_directory(dir.File(sub));
+    ProcessResult plain = RunProcess(Exe, {"--headless", "--input", dir.File("keys.txt"), "--capture",
+                                           dir.File("plain"), "--capture-frames", "80"});
+    ProcessResult traced = RunProcess(Exe, {"--headless", "--input", dir.File("keys.txt"), "--capture",
+                                            dir.File("traced"), "--capture-frames", "80", "--trace", dir.File("t"),
+                                            "--record", dir.File("r")});
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(traced.status, 0);
+    EXPECT_EQ(ReadText(dir.File("plain/000080.png")), ReadText(dir.File("traced/000080.png")));
 }
 
 }  // namespace
