@@ -151,9 +151,7 @@ TEST(ProgramTest, SigtermAndSigintEndTheRunThroughTheNormalShutDown) {
 
 TEST(ProgramTest, WritingATraceDoesNotChangeTheRun) {
     TempDir dir;
-    WriteText(dir.File("keys.txt"), "40 Ctrl+Alt+Shift+Down
-40 Left+Alt
-");
+    WriteText(dir.File("keys.txt"), "40 Ctrl+Alt+Shift+Down\n40 Left+Alt\n");
     for (const char* sub : {"plain", "traced"}) std::filesystem::create_directory(dir.File(sub));
     ProcessResult plain = RunProcess(Exe, {"--headless", "--input", dir.File("keys.txt"), "--capture",
                                            dir.File("plain"), "--capture-frames", "80"});
