@@ -1,6 +1,10 @@
 // Additive light in the shape of the light stamp, and the two light balls.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "MainUnt7/MainUnt7.h"
 #include "Subunit7/Subunit7.h"
@@ -15,28 +19,36 @@ namespace {
 
 // Anything from 255 up saturates a channel alike, so adds are kept as bytes.
 uint8_t Saturated(uint64_t value) { return static_cast<uint8_t>(value < 255 ? value : 255); }
-uint8_t AddSaturated(uint8_t value, uint8_t add) { return Saturated(uint32_t{value} + add); }
 
-// The falloff F = 4 * ((dx * dy) div D) of one row, for dx = 0 .. halfW.
-// Stepping dx by one adds dy to the dividend, so one division a row does.
-void RowFalloff(uint32_t dy, uint32_t d, int32_t halfW, uint8_t* falloff) {
-    const uint32_t stepQuotient = dy / d;
-    const uint32_t stepRemainder = dy % d;
-    uint64_t quotient = 0;
-    uint32_t remainder = 0;
-    for (int32_t dx = 0; dx <= halfW; ++dx) {
-        falloff[dx] = Saturated(4 * quotient);
-        quotient += stepQuotient;
-        remainder += stepRemainder;
-        if (remainder >= d) {
-            remainder -= d;
-            ++quotient;
-        }
+// bytes[n] += adds[n] for n < count, each held at 255. Whole lit runs of a
+// row go through here, so 16, 8 and 4 bytes are added at once where the
+// processor allows; every byte touched belongs to a lit pixel.
+void AddSaturatedBytes(uint8_t* bytes, const uint8_t* adds, int32_t count) {
+    int32_t n = 0;
+#ifdef __SSE2__
+    for (; n + 16 <= count; n += 16) {
+        __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(adds + n)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + n), sum);
     }
+    if (n + 8 <= count) {
+        __m128i sum = _mm_adds_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + n)),
+                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(adds + n)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + n), sum);
+        n += 8;
+    }
+#endif
+    for (; n < count; ++n) bytes[n] = Saturated(uint32_t{bytes[n]} + adds[n]);
 }
 
-// Widest half stamp whose row falloff fits the table on the stack.
-constexpr int32_t MaxHalfWidth = 4095;
+// The falloff F = 4 * ((dx * dy) div D) of one row, for dx = 0 .. halfW.
+// The divisions do not depend on each other, so they overlap in the processor.
+void RowFalloff(uint32_t dy, uint32_t d, int32_t halfW, uint8_t* falloff) {
+    for (int32_t dx = 0; dx <= halfW; ++dx) falloff[dx] = Saturated(4 * uint64_t{static_cast<uint32_t>(dx) * dy / d});
+}
+
+// Widest stamp whose row of adds fits the tables on the stack.
+constexpr int32_t MaxStampWidth = 2048;
 
 struct BlendJob {
     uint8_t* topLeft;  // the pixel under the stamp's first element
@@ -46,25 +58,59 @@ struct BlendJob {
     int32_t columns, rows;  // the part on the surface
     uint32_t d;
     uint8_t boost;
+    int boosted, other1, other2;  // byte numbers: the tint's, then the other two
 };
 
-// The blend with the tint's byte (+ K) and the other two (+ F) fixed at
-// compile time, so the inner loop has constant offsets.
-template <int Boosted, int Other1, int Other2>
+// The adds of every column of a row at distance dy from the top or bottom
+// edge: K on the tint's byte, F on the other two (left of the centre dx = i,
+// right of it dx = 2 halfW - i).
+void BuildRowAdds(const BlendJob& job, uint32_t dy, uint8_t* adds) {
+    const int32_t halfW = job.halfW, columns = job.columns;
+    const int boosted = job.boosted, other1 = job.other1, other2 = job.other2;
+    const uint8_t boost = job.boost;
+    uint8_t falloff[MaxStampWidth / 2 + 1];
+    RowFalloff(dy, job.d, halfW, falloff);
+    for (int32_t i = 0; i < columns; ++i) {
+        const uint8_t f = falloff[i <= halfW ? i : 2 * halfW - i];
+        adds[3 * i + boosted] = boost;
+        adds[3 * i + other1] = f;
+        adds[3 * i + other2] = f;
+    }
+}
+
+// Adds one row's light: each run of lit pixels in one go.
+void BlendRow(const uint32_t* element, int32_t columns, const uint8_t* adds, uint8_t* row) {
+    for (int32_t i = 0; i < columns;) {
+        if (element[i] == 0) {
+            ++i;
+            continue;
+        }
+        int32_t end = i + 1;
+        while (end < columns && element[end] != 0) ++end;
+        AddSaturatedBytes(row + 3 * i, adds + 3 * i, 3 * (end - i));
+        i = end;
+    }
+}
+
+// Rows at the same distance from the top and the bottom edge get the same
+// adds; when they all fit, each is built once.
+constexpr size_t AddsCacheBytes = 16384;
+
 void BlendRows(const BlendJob& job) {
-    uint8_t falloff[MaxHalfWidth + 1];
+    const int32_t w = job.w, halfH = job.halfH, columns = job.columns, rows = job.rows, pitch = job.pitch;
+    const size_t rowBytes = 3 * static_cast<size_t>(columns);
+    uint8_t cache[AddsCacheBytes];
+    const bool cached = (static_cast<size_t>(halfH) + 1) * rowBytes <= AddsCacheBytes;
+    if (cached)
+        for (int32_t dy = 0; dy <= std::min(halfH, rows - 1); ++dy)
+            BuildRowAdds(job, static_cast<uint32_t>(dy), cache + dy * rowBytes);
     const uint32_t* element = job.elements;
     uint8_t* row = job.topLeft;
-    for (int32_t j = 0; j < job.rows; ++j, element += job.w, row += job.pitch) {
-        RowFalloff(static_cast<uint32_t>(job.halfH - std::abs(j - job.halfH)), job.d, job.halfW, falloff);
-        uint8_t* pixel = row;
-        for (int32_t i = 0; i < job.columns; ++i, pixel += 3) {
-            if (element[i] == 0) continue;
-            const uint8_t f = falloff[i <= job.halfW ? i : 2 * job.halfW - i];  // dx = halfW - |i - halfW|
-            pixel[Boosted] = AddSaturated(pixel[Boosted], job.boost);
-            pixel[Other1] = AddSaturated(pixel[Other1], f);
-            pixel[Other2] = AddSaturated(pixel[Other2], f);
-        }
+    for (int32_t j = 0; j < rows; ++j, element += w, row += pitch) {
+        const auto dy = static_cast<uint32_t>(halfH - std::abs(j - halfH));
+        const uint8_t* adds = cache + (cached ? dy * rowBytes : 0);
+        if (!cached) BuildRowAdds(job, dy, cache);
+        BlendRow(element, columns, adds, row);
     }
 }
 
@@ -87,7 +133,7 @@ void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, in
     if (columns <= 0 || rows <= 0) return;
     const int32_t halfW = w / 2;
     const int32_t halfH = h / 2;
-    if (halfW > MaxHalfWidth) return;
+    if (w > MaxStampWidth) return;
 
     if (Basic->SwapRB && (tint == 0 || tint == 2)) tint = static_cast<uint8_t>(2 - tint);
     BlendJob job;
@@ -103,11 +149,12 @@ void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, in
     job.d = static_cast<uint32_t>(area / intensity / 2);
     job.boost = Saturated(uint64_t(intensity) * 255 / 64);
     switch (tint) {
-        case 0: BlendRows<2, 1, 0>(job); break;
-        case 1: BlendRows<1, 2, 0>(job); break;
-        case 2: BlendRows<0, 2, 1>(job); break;
-        default: break;  // any other tint adds nothing
+        case 0: job.boosted = 2, job.other1 = 1, job.other2 = 0; break;
+        case 1: job.boosted = 1, job.other1 = 2, job.other2 = 0; break;
+        case 2: job.boosted = 0, job.other1 = 2, job.other2 = 1; break;
+        default: return;  // any other tint adds nothing
     }
+    BlendRows(job);
 }
 
 // --- flares and streaks ------------------------------------------------------

@@ -40,6 +40,15 @@ TMsg MessageOf(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0) {
 int ClampCoordinate(int32_t value) { return std::clamp(value, -MaxWindowCoordinate, MaxWindowCoordinate); }
 int ClampSize(int32_t value) { return std::clamp(value, 1, MaxWindowCoordinate); }
 
+// Without a display SDL falls back to drivers that show nothing, where no
+// key could ever reach the window. They count only when asked for by name.
+bool VideoDriverCanBeSeen() {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+}
+
 bool FrameIsUsable(const DDraw::DisplayFrame& frame) {
     return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= MaxPictureSide &&
            frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
@@ -64,7 +73,7 @@ struct SdlBackend::Impl {
     ~Impl();
 
     // --- windows
-    HWND CreateWindow(const WindowSpec& spec);
+    HWND CreateWindow(const WindowSpec& design);
     void ShowWindow();
     void SetWindowStyle(const WindowStyle& chosen);
     void DestroyWindow();
@@ -108,8 +117,9 @@ struct SdlBackend::Impl {
     TMsg KeyMessage(const SDL_KeyboardEvent& key);
     std::optional<TMsg> CloseMessage();
     std::optional<TMsg> PaintMessage();
-    std::optional<TMsg> MinimizedMessage();
-    std::optional<TMsg> RestoredMessage();
+    std::optional<TMsg> MouseMoveMessage();
+    TMsg MinimizedMessage();
+    TMsg RestoredMessage();
 
     // --- dialogs
     void ShowMessageBox(const std::string& title, const std::string& text);
@@ -138,6 +148,7 @@ struct SdlBackend::Impl {
     std::deque<TMsg> posted;  // PostMessage: taken before any event
     std::deque<TMsg> events;  // translated SDL events not taken yet
     bool paintPending = false;
+    bool mouseMovePending = false;
 
     Sdl::FramePacer pacer;
     Sdl::Beeper beeper;
@@ -154,6 +165,11 @@ SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen) {
         ReportSdlError("no display");
         return;
     }
+    if (!VideoDriverCanBeSeen()) {
+        std::fprintf(stderr, "lumaris: no display (SDL found only its %s video driver)\n", SDL_GetCurrentVideoDriver());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
     videoReady = true;
     // Key presses are read as keys, never as typed text.
     SDL_StopTextInput();
@@ -167,15 +183,16 @@ SdlBackend::Impl::~Impl() {
 
 // --- windows ---------------------------------------------------------------------
 
-HWND SdlBackend::Impl::CreateWindow(const WindowSpec& spec) {
+HWND SdlBackend::Impl::CreateWindow(const WindowSpec& design) {
     if (!videoReady || window != nullptr) return 0;
-    int left = ClampCoordinate(spec.left);
-    int top = ClampCoordinate(spec.top);
-    int width = ClampSize(spec.width);
-    int height = ClampSize(spec.height);
+    const char* caption = design.caption.c_str();
+    int left = ClampCoordinate(design.left);
+    int top = ClampCoordinate(design.top);
+    int width = ClampSize(design.width);
+    int height = ClampSize(design.height);
     // An OpenGL window spares the renderer from recreating it later.
-    window = SDL_CreateWindow(spec.caption.c_str(), left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (window == nullptr) window = SDL_CreateWindow(spec.caption.c_str(), left, top, width, height, SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         ReportSdlError("cannot create the window");
         return 0;
@@ -293,7 +310,7 @@ bool SdlBackend::Impl::CreateTexture(int32_t width, int32_t height, Uint32 forma
     return true;
 }
 
-// Full screen scales the picture to fit with its aspect kept (bars around
+// Full screen scales the picture to fit, keeping its proportions (bars around
 // it); window mode shows it at a whole multiple of its size.
 void SdlBackend::Impl::ApplyRendererLayout() {
     SDL_RenderSetLogicalSize(renderer, textureWidth, textureHeight);
@@ -390,8 +407,7 @@ void SdlBackend::Impl::SettleReturn() {
     desktop = DesktopState::GameInFront;
     if (WindowVisible()) return;
     LoseDisplay();
-    if ((WindowFlags() & SDL_WINDOW_MINIMIZED) != 0)
-        if (std::optional<TMsg> minimized = MinimizedMessage()) events.push_back(*minimized);
+    if ((WindowFlags() & SDL_WINDOW_MINIMIZED) != 0) events.push_back(MinimizedMessage());
 }
 
 // --- the queue -------------------------------------------------------------------
@@ -455,6 +471,7 @@ bool SdlBackend::Impl::TakeEvent(TMsg& msg) {
     msg = events.front();
     events.pop_front();
     if (msg.message == WM_PAINT) paintPending = false;
+    if (msg.message == WM_MOUSEMOVE) mouseMovePending = false;
     return true;
 }
 
@@ -466,7 +483,7 @@ std::optional<TMsg> SdlBackend::Impl::Translate(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: return KeyMessage(event.key);
-        case SDL_MOUSEMOTION: return MessageOf(WM_MOUSEMOVE);
+        case SDL_MOUSEMOTION: return MouseMoveMessage();
         case SDL_QUIT: return CloseMessage();
         case SDL_WINDOWEVENT: return TranslateWindowEvent(event.window);
         default: return MessageOf(WM_NULL);
@@ -474,7 +491,6 @@ std::optional<TMsg> SdlBackend::Impl::Translate(const SDL_Event& event) {
 }
 
 std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent& event) {
-    bool userDoing = desktop == DesktopState::GameInFront;
     switch (event.event) {
         case SDL_WINDOWEVENT_EXPOSED: return PaintMessage();
         case SDL_WINDOWEVENT_CLOSE: return CloseMessage();
@@ -487,7 +503,8 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
             LoseDisplay();
             return MessageOf(WM_NULL);
         case SDL_WINDOWEVENT_MINIMIZED:
-            if (!userDoing) return MessageOf(WM_NULL);
+            // Hiding the game for a dialog minimises it too; that is not the user's doing.
+            if (desktop != DesktopState::GameInFront) return MessageOf(WM_NULL);
             LoseDisplay();
             return MinimizedMessage();
         case SDL_WINDOWEVENT_RESTORED:
@@ -526,13 +543,22 @@ std::optional<TMsg> SdlBackend::Impl::PaintMessage() {
     return MessageOf(WM_PAINT);
 }
 
-std::optional<TMsg> SdlBackend::Impl::MinimizedMessage() {
+// Every message costs the program a frame, and a mouse reports far more
+// often than frames are shown: pointer moves merge too, or they would
+// pile up behind each other.
+std::optional<TMsg> SdlBackend::Impl::MouseMoveMessage() {
+    if (mouseMovePending) return std::nullopt;
+    mouseMovePending = true;
+    return MessageOf(WM_MOUSEMOVE);
+}
+
+TMsg SdlBackend::Impl::MinimizedMessage() {
     if (minimizeReported) return MessageOf(WM_NULL);
     minimizeReported = true;
     return MessageOf(WM_SIZE, SIZE_MINIMIZED);
 }
 
-std::optional<TMsg> SdlBackend::Impl::RestoredMessage() {
+TMsg SdlBackend::Impl::RestoredMessage() {
     if (!minimizeReported) return MessageOf(WM_NULL);
     minimizeReported = false;
     return MessageOf(WM_SIZE, SIZE_RESTORED);
@@ -541,13 +567,11 @@ std::optional<TMsg> SdlBackend::Impl::RestoredMessage() {
 // --- dialogs ---------------------------------------------------------------------
 
 void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::string& text) {
-    if (!videoReady ||
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), DialogParent()) != 0) {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-        return;
-    }
+    bool shown =
+        videoReady && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), DialogParent()) == 0;
+    if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     // The box had the keyboard: key releases went to it.
-    TheKeyboard().ReleaseAll();
+    if (shown) TheKeyboard().ReleaseAll();
     // The box is gone: the game is seen again even if it shows no frame.
     if (desktop == DesktopState::DesktopShown) BringGameBack();
 }
@@ -566,7 +590,7 @@ SdlBackend::SdlBackend(SdlOptions options) : impl_(std::make_unique<Impl>(option
 
 SdlBackend::~SdlBackend() = default;
 
-HWND SdlBackend::CreateWindow(const WindowSpec& spec) { return impl_->CreateWindow(spec); }
+HWND SdlBackend::CreateWindow(const WindowSpec& design) { return impl_->CreateWindow(design); }
 
 void SdlBackend::ShowWindow(HWND window) {
     if (window == TheWindow) impl_->ShowWindow();
