@@ -21,7 +21,7 @@ namespace {
 uint8_t Saturated(uint64_t value) { return static_cast<uint8_t>(value < 255 ? value : 255); }
 
 // bytes[n] += adds[n] for n < count, each held at 255. Whole lit runs of a
-// row go through here, so 16, 8 and 4 bytes are added at once where the
+// row go through here, so 16 and 8 bytes are added at once where the
 // processor allows; every byte touched belongs to a lit pixel.
 void AddSaturatedBytes(uint8_t* bytes, const uint8_t* adds, int32_t count) {
     int32_t n = 0;

@@ -143,6 +143,29 @@ TEST_P(BlendLightTest, NothingPastTheLitPixelsOrTheScreenEdgeChanges) {
     EXPECT_TRUE(OnlyLitPixelsChanged(10, 620, 10, 20, 22, stamp));
 }
 
+TEST_P(BlendLightTest, StampsOfAnyShapeFollowTheFormula) {
+    // Tall and wide stamps take other paths through the blend than the
+    // program's own; every pixel must still get K and F as defined.
+    struct Case {
+        uint32_t w, h;
+        int32_t intensity;
+    };
+    for (const Case& c : {Case{40, 120, 100}, Case{300, 7, 1000}, Case{5, 3, 7}, Case{33, 21, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        TLightStamp stamp = StampOfSize(c.w, c.h);
+        Fill(20);
+        BlendLight(0, 10, 10, &stamp, c.intensity);
+        const int d = int(c.w * c.h) / c.intensity / 2, k = c.intensity * 255 / 64;
+        const int hw = int(c.w) / 2, hh = int(c.h) / 2;
+        for (int j = 0; j < int(c.h); ++j)
+            for (int i = 0; i < int(c.w); ++i) {
+                int f = 4 * (((hw - std::abs(i - hw)) * (hh - std::abs(j - hh))) / d);
+                std::array<int, 3> want{std::min(255, 20 + k), std::min(255, 20 + f), std::min(255, 20 + f)};
+                ASSERT_EQ(Rgb(10 + i, 10 + j), want) << i << "," << j;
+            }
+    }
+}
+
 TEST_P(BlendLightTest, TheRealStampLightsItsCentreWhite) {
     ASSERT_EQ(LightStamp.size(), 1u + 40 * 22);
     Fill(0);
