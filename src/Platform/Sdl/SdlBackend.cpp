@@ -100,6 +100,7 @@ struct SdlBackend::Impl {
     // --- presenting
     void Present(const DDraw::DisplayFrame& frame, bool wait);
     void Draw(const DDraw::DisplayFrame& frame);
+    void Redraw();
     void ShowDesktop();
     void BringGameBack();
     void SettleReturn();
@@ -149,6 +150,12 @@ struct SdlBackend::Impl {
     std::deque<TMsg> events;  // translated SDL events not taken yet
     bool paintPending = false;
     bool mouseMovePending = false;
+    bool pictureShown = false;  // the texture holds a shown frame
+    // After our own error box closes, the exposures it leaves are its doing,
+    // not the desktop's: they reach the form as paints again only after the
+    // next key press or shown frame. Otherwise a repaint that fails (a bitmap
+    // missing) would open the box again each time it closes.
+    bool paintsHeldAfterDialog = false;
 
     Sdl::FramePacer pacer;
     Sdl::Beeper beeper;
@@ -279,6 +286,7 @@ HRESULT SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
     if (!options.fullScreen) FitWindowToDisplay();
     if (renderer == nullptr && !CreateRenderer()) return DDraw::DDERR_UNSUPPORTEDMODE;
     if (!CreateTexture(pictureWidth, pictureHeight, SDL_PIXELFORMAT_BGR24)) return DDraw::DDERR_UNSUPPORTEDMODE;
+    Redraw();  // the form's colour until the first frame
     return DDraw::DD_OK;
 }
 
@@ -354,6 +362,7 @@ void SdlBackend::Impl::RegainDisplayIfInFront() {
 // --- presenting ------------------------------------------------------------------
 
 void SdlBackend::Impl::Present(const DDraw::DisplayFrame& frame, bool wait) {
+    paintsHeldAfterDialog = false;
     if (desktop == DesktopState::DesktopShown) BringGameBack();
     // A hidden window shows nothing, and a present to it might block.
     if (renderer == nullptr || !WindowVisible()) {
@@ -372,11 +381,23 @@ void SdlBackend::Impl::Draw(const DDraw::DisplayFrame& frame) {
     if (usable && (frame.width != textureWidth || frame.height != textureHeight || format != textureFormat))
         usable = CreateTexture(frame.width, frame.height, format);
     if (usable) SDL_UpdateTexture(texture, nullptr, frame.pixels, frame.pitch);
+    pictureShown = pictureShown || usable;
     // Where no picture is, the form's colour shows.
     SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(style.color), static_cast<Uint8>(style.color >> 8),
                            static_cast<Uint8>(style.color >> 16), SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer);
     if (usable) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+}
+
+// The window system lost what the window showed: show the last picture
+// again, or the form's colour before there is one.
+void SdlBackend::Impl::Redraw() {
+    if (renderer == nullptr || !WindowVisible()) return;
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(style.color), static_cast<Uint8>(style.color >> 8),
+                           static_cast<Uint8>(style.color >> 16), SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(renderer);
+    if (pictureShown) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
 }
 
 // Full screen: hide the game so a dialog can be seen over the desktop and
@@ -480,6 +501,7 @@ void SdlBackend::Impl::Queue(const SDL_Event& event) {
 }
 
 std::optional<TMsg> SdlBackend::Impl::Translate(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN) paintsHeldAfterDialog = false;
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: return KeyMessage(event.key);
@@ -492,7 +514,10 @@ std::optional<TMsg> SdlBackend::Impl::Translate(const SDL_Event& event) {
 
 std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
-        case SDL_WINDOWEVENT_EXPOSED: return PaintMessage();
+        case SDL_WINDOWEVENT_EXPOSED:
+            Redraw();
+            if (paintsHeldAfterDialog) return MessageOf(WM_NULL);
+            return PaintMessage();
         case SDL_WINDOWEVENT_CLOSE: return CloseMessage();
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Key releases no longer reach us: nothing may stay held.
@@ -572,6 +597,7 @@ void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::strin
     if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     // The box had the keyboard: key releases went to it.
     if (shown) TheKeyboard().ReleaseAll();
+    paintsHeldAfterDialog = shown;
     // The box is gone: the game is seen again even if it shows no frame.
     if (desktop == DesktopState::DesktopShown) BringGameBack();
 }
