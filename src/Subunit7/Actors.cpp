@@ -85,35 +85,31 @@ void TMover::InitMover(uint8_t kind, int32_t x, int32_t y, int32_t energy, Real6
     AccY = accY;
 }
 
-void TActor::SetX(int32_t value) {
-    if (value >= 0 && int64_t{value} + Width < ScreenWidth) {
-        X = value;
-        PosX = Real6(value);
+namespace {
+
+// One axis of a place: the integer setter refuses a place off the screen,
+// the real setter clamps it to the last place the integer one accepts.
+void SetAxis(int32_t value, int32_t size, int32_t screen, int32_t& integer, Real6& real) {
+    if (value >= 0 && int64_t{value} + size < screen) {
+        integer = value;
+        real = Real6(value);
     }
 }
 
-void TActor::SetY(int32_t value) {
-    if (value >= 0 && int64_t{value} + Height < ScreenHeight) {
-        Y = value;
-        PosY = Real6(value);
-    }
-}
-
-void TActor::SetPosX(Real6 value) {
+void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Real6& real) {
     long double v = value.Value();
     if (v < 0) v = 0;
-    if (v >= ScreenWidth - Width) v = ScreenWidth - 1 - Width;
-    PosX = Real6(v);
-    X = Conv(v);
+    if (v >= screen - size) v = screen - 1 - size;
+    real = Real6(v);
+    integer = Conv(v);
 }
 
-void TActor::SetPosY(Real6 value) {
-    long double v = value.Value();
-    if (v < 0) v = 0;
-    if (v >= ScreenHeight - Height) v = ScreenHeight - 1 - Height;
-    PosY = Real6(v);
-    Y = Conv(v);
-}
+}  // namespace
+
+void TActor::SetX(int32_t value) { SetAxis(value, Width, ScreenWidth, X, PosX); }
+void TActor::SetY(int32_t value) { SetAxis(value, Height, ScreenHeight, Y, PosY); }
+void TActor::SetPosX(Real6 value) { SetPosAxis(value, Width, ScreenWidth, X, PosX); }
+void TActor::SetPosY(Real6 value) { SetPosAxis(value, Height, ScreenHeight, Y, PosY); }
 
 // --- moving and hitting ----------------------------------------------------------
 
