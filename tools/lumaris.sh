@@ -11,6 +11,7 @@ PACKAGES=(
   libsdl2-dev xfonts-base
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  xvfb xauth
 )
 JOBS=$(nproc 2>/dev/null || echo 2)
 
