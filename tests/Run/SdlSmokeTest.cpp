@@ -10,7 +10,9 @@
 
 namespace {
 
+#ifdef LUMARIS_HAVE_SDL
 bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+#endif
 
 TEST(SdlSmokeTest, OpensShowsFramesAndCloses) {
 #ifndef LUMARIS_HAVE_SDL
