@@ -21,14 +21,14 @@ constexpr int32_t ScreenWidth = 640;
 constexpr int32_t ScreenHeight = 480;
 constexpr RECT WholeScreen{0, 0, ScreenWidth, ScreenHeight};
 
-Platform::WindowSpec DesignedWindow() {
-    Platform::WindowSpec spec;
-    spec.caption = "Lumaris";
-    spec.left = 201;
-    spec.top = 178;
-    spec.width = 215;
-    spec.height = 160;
-    return spec;
+Platform::WindowDesign DesignedWindow() {
+    Platform::WindowDesign design;
+    design.caption = "Lumaris";
+    design.left = 201;
+    design.top = 178;
+    design.width = 215;
+    design.height = 160;
+    return design;
 }
 
 void Require(HRESULT result, const char* message) {
@@ -127,7 +127,7 @@ void TBasic::FormDestroy(TObject*) {
 }
 
 std::string TBasic::BitmapPath(int32_t n) const {
-    const std::string& exe = const_cast<TBasic*>(this)->Application().ExeName();
+    const std::string& exe = Application().ExeName();
     size_t slash = exe.find_last_of('/');
     std::string directory = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
     return directory + "Test" + std::to_string(n < 0 ? -static_cast<int64_t>(n) : n) + ".BMP";

@@ -36,7 +36,7 @@ std::string ExecutablePath() {
 
 // --- forms ------------------------------------------------------------------
 
-TForm::TForm(TApplication& application, const WindowSpec& design) : application_(application), design_(design) {
+TForm::TForm(TApplication& application, const WindowDesign& design) : application_(application), design_(design) {
     handle_ = System().CreateWindow(design_);
 }
 

@@ -44,7 +44,7 @@ class TApplication;
 
 class TForm : public TObject {
 public:
-    TForm(TApplication& application, const WindowSpec& design);
+    TForm(TApplication& application, const WindowDesign& design);
     ~TForm() override;
 
     HWND Handle() const { return handle_; }
@@ -68,6 +68,7 @@ public:
 
 protected:
     TApplication& Application() { return application_; }
+    const TApplication& Application() const { return application_; }
 
 private:
     friend class TApplication;
@@ -77,7 +78,7 @@ private:
     void ApplyStyle();
 
     TApplication& application_;
-    WindowSpec design_;
+    WindowDesign design_;
     HWND handle_ = 0;
     TColor color_ = clBtnFace;
     TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;

@@ -18,7 +18,7 @@ void HeadlessBackend::Record(HeadlessEvent::Kind kind, const std::string& title,
 
 // --- windows and the queue ---------------------------------------------------
 
-HWND HeadlessBackend::CreateWindow(const WindowSpec&) {
+HWND HeadlessBackend::CreateWindow(const WindowDesign&) {
     if (!options_.displayOpens || window_ != 0) return 0;
     window_ = 1;
     return window_;

@@ -40,7 +40,7 @@ public:
     explicit HeadlessBackend(HeadlessOptions options = {});
 
     // --- SystemBackend
-    HWND CreateWindow(const WindowSpec& spec) override;
+    HWND CreateWindow(const WindowDesign& design) override;
     void ShowWindow(HWND window) override;
     void SetWindowStyle(HWND window, const WindowStyle& style) override;
     void DestroyWindow(HWND window) override;

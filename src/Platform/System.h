@@ -10,7 +10,7 @@
 
 namespace Platform {
 
-struct WindowSpec {
+struct WindowDesign {
     std::string caption;
     int32_t left = 0;
     int32_t top = 0;
@@ -31,7 +31,7 @@ public:
     virtual ~SystemBackend() = default;
 
     // Windows. CreateWindow gives 0 when no window can exist.
-    virtual HWND CreateWindow(const WindowSpec& spec) = 0;
+    virtual HWND CreateWindow(const WindowDesign& design) = 0;
     virtual void ShowWindow(HWND window) = 0;
     virtual void SetWindowStyle(HWND window, const WindowStyle& style) = 0;
     virtual void DestroyWindow(HWND window) = 0;

@@ -73,7 +73,7 @@ struct SdlBackend::Impl {
     ~Impl();
 
     // --- windows
-    HWND CreateWindow(const WindowSpec& design);
+    HWND CreateWindow(const WindowDesign& design);
     void ShowWindow();
     void SetWindowStyle(const WindowStyle& chosen);
     void DestroyWindow();
@@ -190,7 +190,7 @@ SdlBackend::Impl::~Impl() {
 
 // --- windows ---------------------------------------------------------------------
 
-HWND SdlBackend::Impl::CreateWindow(const WindowSpec& design) {
+HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
     if (!videoReady || window != nullptr) return 0;
     const char* caption = design.caption.c_str();
     int left = ClampCoordinate(design.left);
@@ -616,7 +616,7 @@ SdlBackend::SdlBackend(SdlOptions options) : impl_(std::make_unique<Impl>(option
 
 SdlBackend::~SdlBackend() = default;
 
-HWND SdlBackend::CreateWindow(const WindowSpec& design) { return impl_->CreateWindow(design); }
+HWND SdlBackend::CreateWindow(const WindowDesign& design) { return impl_->CreateWindow(design); }
 
 void SdlBackend::ShowWindow(HWND window) {
     if (window == TheWindow) impl_->ShowWindow();
