@@ -121,9 +121,6 @@ public:
     const uint8_t* Pixels() const { return pixels_; }
     uint8_t* MutablePixels() { return pixels_; }
     bool IsLocked() const { return locked_; }
-    bool HasDC() const { return dc_ != nullptr; }
-    bool IsPrimary() const { return primary_; }
-    bool IsBackBuffer() const { return backBuffer_; }
 
 private:
     friend class IDirectDraw;

@@ -46,7 +46,6 @@ struct FaultRule {
 class FaultPlan {
 public:
     void Add(const FaultRule& rule) { rules_.push_back(rule); }
-    void Clear() { rules_.clear(); }
 
     // Counts the call and applies the rules that hit it. Returns the result
     // the call must give at once, or 0 to go on normally. object is the
@@ -64,7 +63,6 @@ public:
 
     uint64_t Calls(DDCall call) const { return calls_[static_cast<size_t>(call)]; }
     uint64_t LossEpoch() const { return epoch_; }
-    int RestoreFailuresLeft() const { return restoreFailuresLeft_; }
 
 private:
     static bool Hits(const FaultRule& rule, uint64_t number);

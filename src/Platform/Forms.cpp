@@ -158,12 +158,7 @@ void TApplication::Run() {
     ShowMainForm();
     // Without any display no key can ever reach the window: do not wait.
     if (!System().HasDisplay()) return;
-    while (true) {
-        if (!ProcessMessage()) {
-            if (stopped_) break;
-            Idle();
-        }
-    }
+    while (!stopped_) HandleMessage();
 }
 
 bool TApplication::ProcessMessage() {

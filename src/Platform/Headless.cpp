@@ -13,7 +13,7 @@ namespace Platform {
 HeadlessBackend::HeadlessBackend(HeadlessOptions options) : options_(std::move(options)), tick_(options_.tickStart) {}
 
 void HeadlessBackend::Record(HeadlessEvent::Kind kind, const std::string& title, const std::string& text) {
-    events_.push_back(HeadlessEvent{kind, title, text, presents_});
+    events_.push_back(HeadlessEvent{kind, title, text});
 }
 
 // --- windows and the queue ---------------------------------------------------
@@ -86,8 +86,6 @@ void HeadlessBackend::PressKey(int vk, int32_t modifiers) {
     msg.window = window_;
     PostMessage(msg);
 }
-
-void HeadlessBackend::ReleaseKey(int vk) { TheKeyboard().Release(vk); }
 
 void HeadlessBackend::EndInput() {
     inputPending_ = false;

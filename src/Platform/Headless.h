@@ -32,7 +32,6 @@ struct HeadlessEvent {
     Kind kind;
     std::string title;
     std::string text;
-    int presentsBefore = 0;  // frames shown before this event
 };
 
 class HeadlessBackend final : public SystemBackend, public DDraw::DisplayBackend {
@@ -80,7 +79,6 @@ public:
     // Queue a key press as the window system would: the key goes down and
     // its key-down message is queued.
     void PressKey(int vk, int32_t modifiers = 0);
-    void ReleaseKey(int vk);
     // Nothing more will arrive: drop whatever input is still queued.
     void EndInput();
     // The program loses the display (another program took it) or gets it back.
@@ -96,12 +94,8 @@ public:
     bool DisplayOpen() const { return displayOpen_; }
     // The last shown frame as 8-bit RGB rows.
     const std::vector<uint8_t>& LastFrameRgb() const;
-    int32_t FrameWidth() const { return frameWidth_; }
-    int32_t FrameHeight() const { return frameHeight_; }
     const std::vector<std::string>& CaptureErrors() const { return captureErrors_; }
     WindowStyle StyleOf() const { return style_; }
-    bool WindowShown() const { return windowShown_; }
-    bool WindowAlive() const { return window_ != 0; }
 
 private:
     void Record(HeadlessEvent::Kind kind, const std::string& title = {}, const std::string& text = {});

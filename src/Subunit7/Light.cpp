@@ -130,10 +130,7 @@ void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, in
     // Only the part on the locked surface is drawn.
     const int64_t columns = std::min<int64_t>(w, int64_t{lock.dwWidth} - x);
     const int64_t rows = std::min<int64_t>(h, int64_t{lock.dwHeight} - y);
-    if (columns <= 0 || rows <= 0) return;
-    const int32_t halfW = w / 2;
-    const int32_t halfH = h / 2;
-    if (w > MaxStampWidth) return;
+    if (columns <= 0 || rows <= 0 || w > MaxStampWidth) return;
 
     if (Basic->SwapRB && (tint == 0 || tint == 2)) tint = static_cast<uint8_t>(2 - tint);
     BlendJob job;
@@ -142,8 +139,8 @@ void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, in
     job.pitch = lock.lPitch;
     job.elements = stamp->data() + 1;
     job.w = w;
-    job.halfW = halfW;
-    job.halfH = halfH;
+    job.halfW = w / 2;
+    job.halfH = h / 2;
     job.columns = static_cast<int32_t>(columns);
     job.rows = static_cast<int32_t>(rows);
     job.d = static_cast<uint32_t>(area / intensity / 2);
@@ -164,13 +161,10 @@ namespace {
 // Lock, blend, fade, unlock. Without a lock the picture is left alone, but
 // the light still fades.
 void DrawLight(TMover& light, uint8_t tint, int32_t fade) {
-    if (Basic == nullptr) {
-        light.Energy -= fade;
-        return;
-    }
-    if (Basic->LockBack()) BlendLight(tint, light.X, light.Y, &LightStamp, light.Energy);
+    const bool locked = Basic != nullptr && Basic->LockBack();
+    if (locked) BlendLight(tint, light.X, light.Y, &LightStamp, light.Energy);
     light.Energy -= fade;
-    Basic->UnlockBack();
+    if (Basic != nullptr) Basic->UnlockBack();
 }
 
 }  // namespace

@@ -103,38 +103,47 @@ TEST_F(ObjectPassTest, SpritesAreKeyedAndLowerSlotsPaintOver) {
     Place<StillEnemy>(2, 5, 300, 100, 10000);
     const IDirectDrawSurface* sheet = world.Basic().SpriteSurface();
     const Platform::TRect& rect = SpriteRects[5];
-    // Find a black (keyed) and a coloured pixel of the enemy on the sheet.
-    int keyedX = -1, keyedY = -1, shownX = -1, shownY = -1;
+    // Two black (keyed) pixels and a coloured one of the enemy on the sheet.
+    int keyedX = -1, keyedY = -1, lastKeyedX = -1, lastKeyedY = -1, shownX = -1, shownY = -1;
     for (int y = rect.Top; y < rect.Bottom; ++y)
         for (int x = rect.Left; x < rect.Right; ++x) {
             bool black = TestSupport::PixelAt(sheet, x, y) == TestSupport::Pixel{0, 0, 0};
             if (black && keyedX < 0) keyedX = x, keyedY = y;
+            if (black) lastKeyedX = x, lastKeyedY = y;
             if (!black && shownX < 0 && x - rect.Left < 230 && y - rect.Top > 40) shownX = x, shownY = y;
         }
     ASSERT_GE(keyedX, 0);
+    ASSERT_NE(lastKeyedX * 1000 + lastKeyedY, keyedX * 1000 + keyedY);
     ASSERT_GE(shownX, 0);
-    int bulletX = shownX - rect.Left + 300, bulletY = shownY - rect.Top + 100;
-    // Something drawn under the enemy by an object in a higher slot.
+    auto onScreen = [&](int x, int y) { return std::pair{x - rect.Left + 300, y - rect.Top + 100}; };
+    // An object in a higher slot paints a pixel under a coloured enemy pixel
+    // and one under a keyed one.
     struct Painter : TMover {
-        int x = 0, y = 0;
+        std::vector<std::pair<int, int>> points;
         bool Step() override { return true; }
         void Draw() override {
             ASSERT_TRUE(MainUnt7::Basic->LockBack());
-            auto* p = static_cast<uint8_t*>(MainUnt7::Basic->LockDesc.lpSurface) + y * MainUnt7::Basic->LockDesc.lPitch + x * 3;
-            p[0] = 1, p[1] = 2, p[2] = 3;
+            for (auto [x, y] : points) {
+                auto* p = static_cast<uint8_t*>(MainUnt7::Basic->LockDesc.lpSurface) +
+                          y * MainUnt7::Basic->LockDesc.lPitch + x * 3;
+                p[0] = 1, p[1] = 2, p[2] = 3;
+            }
             MainUnt7::Basic->UnlockBack();
         }
     };
-    Painter* painter = Place<Painter>(3, 3, 0, 0);
-    painter->x = bulletX;
-    painter->y = bulletY;
+    auto [coveredX, coveredY] = onScreen(shownX, shownY);
+    auto [throughX, throughY] = onScreen(lastKeyedX, lastKeyedY);
+    Place<Painter>(3, 3, 0, 0)->points = {{coveredX, coveredY}, {throughX, throughY}};
     world.Frames(1);
     const IDirectDrawSurface* shown = world.Basic().Primary;
     const IDirectDrawSurface* background = world.Basic().BackgroundSurface();
-    int sx = keyedX - rect.Left + 300, sy = keyedY - rect.Top + 100;
-    EXPECT_EQ(TestSupport::PixelAt(shown, sx, sy), TestSupport::PixelAt(background, sx, sy));
-    EXPECT_EQ(TestSupport::PixelAt(shown, bulletX, bulletY), TestSupport::PixelAt(sheet, shownX, shownY))
-        << "the enemy in slot 2 covers the bullet in slot 3";
+    auto [sx, sy] = onScreen(keyedX, keyedY);
+    EXPECT_EQ(TestSupport::PixelAt(shown, sx, sy), TestSupport::PixelAt(background, sx, sy))
+        << "the background shows through the enemy's black pixels";
+    EXPECT_EQ(TestSupport::PixelAt(shown, throughX, throughY), (TestSupport::Pixel{1, 2, 3}))
+        << "and so does what lies under them";
+    EXPECT_EQ(TestSupport::PixelAt(shown, coveredX, coveredY), TestSupport::PixelAt(sheet, shownX, shownY))
+        << "the enemy in slot 2 covers what slot 3 drew";
 }
 
 TEST_F(ObjectPassTest, WithSlotOneEmptyTheEnemyWandersAndNeverFires) {
