@@ -9,6 +9,7 @@
 #include "Platform/Signals.h"
 #include "Run/KeyScript.h"
 #include "Run/Options.h"
+#include "Run/OutputFiles.h"
 #include "Run/Program.h"
 #ifdef LUMARIS_HAVE_SDL
 #include "Platform/Sdl/SdlBackend.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         std::fputs(Run::UsageText().c_str(), stdout);
         return 0;
     }
+    if (std::optional<std::string> clash = Run::FindFileClash(*options)) return Fail(*clash);
     std::optional<Run::KeyScript> script;
     if (!options->inputFile.empty()) {
         script = Run::KeyScript::Load(options->inputFile, error);
@@ -51,10 +53,7 @@ int main(int argc, char** argv) {
     if (options->display == Run::DisplayMode::Headless) {
         Platform::HeadlessBackend headless(HeadlessOptionsOf(*options));
         Run::Backends backends{&headless, &headless, &headless};
-        int status = Run::RunProgram(*options, script ? &*script : nullptr, backends);
-        if (!headless.CaptureErrors().empty())
-            return Fail("cannot write capture " + headless.CaptureErrors().front());
-        return status;
+        return Run::RunProgram(*options, script ? &*script : nullptr, backends);
     }
 #ifdef LUMARIS_HAVE_SDL
     Platform::SdlOptions sdlOptions;

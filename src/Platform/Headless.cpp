@@ -158,12 +158,14 @@ const std::vector<uint8_t>& HeadlessBackend::LastFrameRgb() const {
 }
 
 void HeadlessBackend::Capture() {
-    if (options_.captureDir.empty()) return;
+    // After a failed capture the run is ending; encoding more is wasted.
+    if (options_.captureDir.empty() || !captureErrors_.empty()) return;
     if (!options_.captureFrames.empty() && options_.captureFrames.count(frameNumber_) == 0) return;
     char name[32];
     std::snprintf(name, sizeof name, "/%06u.png", frameNumber_);
     std::string path = options_.captureDir + name;
-    if (!WritePng(path, frameWidth_, frameHeight_, LastFrameRgb())) captureErrors_.push_back(path);
+    std::string reason;
+    if (!WritePng(path, frameWidth_, frameHeight_, LastFrameRgb(), &reason)) captureErrors_.push_back(path + ": " + reason);
 }
 
 }  // namespace Platform

@@ -94,6 +94,7 @@ public:
     bool DisplayOpen() const { return displayOpen_; }
     // The last shown frame as 8-bit RGB rows.
     const std::vector<uint8_t>& LastFrameRgb() const;
+    // "<path>: <reason>" of each capture that could not be written.
     const std::vector<std::string>& CaptureErrors() const { return captureErrors_; }
     WindowStyle StyleOf() const { return style_; }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 
 namespace Platform {
 
@@ -61,11 +63,33 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
     return out;
 }
 
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* reason) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        if (reason != nullptr) *reason = std::strerror(errno);
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written) return true;
+    if (reason != nullptr) *reason = std::strerror(error);
+    std::remove(path.c_str());  // a picture cut short is no picture
+    return false;
+}
+
 }  // namespace
 
-bool WritePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+bool WritePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
+              std::string* reason) {
     size_t row = static_cast<size_t>(width) * 3;
-    if (width <= 0 || height <= 0 || rgb.size() != row * static_cast<size_t>(height)) return false;
+    if (width <= 0 || height <= 0 || rgb.size() != row * static_cast<size_t>(height)) {
+        if (reason != nullptr) *reason = "no picture";
+        return false;
+    }
     std::vector<uint8_t> raw;
     raw.reserve((row + 1) * static_cast<size_t>(height));
     for (int32_t y = 0; y < height; ++y) {
@@ -81,9 +105,7 @@ bool WritePng(const std::string& path, int32_t width, int32_t height, const std:
     PutChunk(png, "IHDR", header);
     PutChunk(png, "IDAT", StoredZlib(raw));
     PutChunk(png, "IEND", {});
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file) return false;
-    return std::fwrite(png.data(), 1, png.size(), file.get()) == png.size();
+    return WriteWholeFile(path, png, reason);
 }
 
 }  // namespace Platform

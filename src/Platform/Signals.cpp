@@ -1,6 +1,7 @@
 #include "Platform/Signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace Platform {
 
@@ -16,8 +17,11 @@ void InstallCloseSignals() {
     struct sigaction action {};
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) ends the program as a close request does.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A write into a pipe whose reader has gone fails with EPIPE and is
+    // reported, so the run still ends through the normal shut-down.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool TakeCloseRequest() {

@@ -1,6 +1,7 @@
 #pragma once
-// SIGINT and SIGTERM ask the program to close, like the window's close
-// button, so the display is always given back through the normal shut-down.
+// SIGINT, SIGTERM and SIGHUP ask the program to close, like the window's
+// close button, so the display is always given back through the normal
+// shut-down. SIGPIPE is ignored: a broken pipe is a failed write.
 
 namespace Platform {
 

@@ -151,9 +151,11 @@ std::string FormatKeys(uint16_t keys) {
     return text.empty() ? "-" : text;
 }
 
+std::string FormatRun(const ScriptRun& run) { return std::to_string(run.frames) + " " + FormatKeys(run.keys) + "\n"; }
+
 std::string KeyScript::Format() const {
     std::string text;
-    for (const ScriptRun& run : runs_) text += std::to_string(run.frames) + " " + FormatKeys(run.keys) + "\n";
+    for (const ScriptRun& run : runs_) text += FormatRun(run);
     return text;
 }
 

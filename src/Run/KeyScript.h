@@ -64,5 +64,7 @@ private:
 };
 
 std::string FormatKeys(uint16_t keys);
+// One line of a script: "<count> <keys>\n".
+std::string FormatRun(const ScriptRun& run);
 
 }  // namespace Run

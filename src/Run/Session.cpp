@@ -1,9 +1,8 @@
 #include "Run/Session.h"
 
-#include <fstream>
-
 #include "Platform/Headless.h"
 #include "Platform/Input.h"
+#include "Run/OutputFiles.h"
 #include "Run/Trace.h"
 #include "Subunit7/Real6.h"
 
@@ -15,17 +14,19 @@ Session::Session(const Options& options, const KeyScript* script, Platform::Head
     if (headless_ != nullptr) headless_->SetInputPending(script_ != nullptr || options_.frames.has_value());
 }
 
-Session::~Session() {
-    if (trace_ != nullptr) std::fclose(trace_);
-}
+Session::~Session() = default;
 
 bool Session::Open(std::string& error) {
-    if (options_.traceFile.empty()) return true;
-    trace_ = std::fopen(options_.traceFile.c_str(), "w");
-    if (trace_ == nullptr) {
-        error = "cannot write trace file " + options_.traceFile;
+    if (!options_.traceFile.empty() && !trace_.Open(options_.traceFile)) {
+        error = "cannot write trace " + options_.traceFile + ": " + trace_.Failure();
         return false;
     }
+    if (!options_.recordFile.empty() &&
+        !(recording_.Open(options_.recordFile) && recording_.Write("# Lumaris key recording: <frames> <keys held>\n"))) {
+        error = "cannot write recording " + options_.recordFile + ": " + recording_.Failure();
+        return false;
+    }
+    if (!options_.captureDir.empty() && !PrepareCaptureDir(options_.captureDir, error)) return false;
     return true;
 }
 
@@ -63,41 +64,56 @@ bool Session::ShouldStop(uint32_t frame) const {
     return script_ != nullptr && frame >= script_->TotalFrames();
 }
 
+void Session::Record(uint16_t keys) {
+    if (recordedRun_.frames > 0 && recordedRun_.keys != keys) {
+        recording_.Write(FormatRun(recordedRun_));
+        recordedRun_.frames = 0;
+    }
+    recordedRun_.keys = keys;
+    ++recordedRun_.frames;
+}
+
+bool Session::OutputFailed() {
+    return trace_.Failed() || recording_.Failed() || (headless_ != nullptr && !headless_->CaptureErrors().empty());
+}
+
+std::string Session::FailureMessage() const {
+    if (trace_.Failed()) return "cannot write trace " + trace_.Path() + ": " + trace_.Failure();
+    if (recording_.Failed()) return "cannot write recording " + recording_.Path() + ": " + recording_.Failure();
+    if (headless_ != nullptr && !headless_->CaptureErrors().empty())
+        return "cannot write capture " + headless_->CaptureErrors().front();
+    return {};
+}
+
+void Session::EndRun() {
+    if (MainUnt7::Basic == nullptr) return;
+    // The run ends as Esc would, with nothing more delivered.
+    if (headless_ != nullptr) headless_->EndInput();
+    MainUnt7::Basic->Close();
+}
+
 void Session::FrameEnd(uint32_t frame) {
     std::vector<Platform::KeyPoll> polls = Platform::TheKeyboard().TakePolls();
     if (watcher_ != nullptr) watcher_->FrameEnd(frame);
-    if (trace_ != nullptr) {
-        std::string line = TraceLine(frame, frameTick_, Subunit7::RandSeed(), polls);
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), trace_);
-    }
-    if (!options_.recordFile.empty()) {
+    if (OutputFailed()) return EndRun();
+    if (trace_.IsOpen()) trace_.Write(TraceLine(frame, frameTick_, Subunit7::RandSeed(), polls) + '\n');
+    if (recording_.IsOpen()) {
         uint16_t keys = 0;
         for (const Platform::KeyPoll& poll : polls)
             if (poll.pressed)
                 if (std::optional<uint16_t> bit = ScriptBitOfKey(poll.vk)) keys |= *bit;
-        recording_.Append(keys);
+        Record(keys);
     }
-    if (ShouldStop(frame) && MainUnt7::Basic != nullptr) {
-        // The run ends as Esc would, with nothing more delivered.
-        if (headless_ != nullptr) headless_->EndInput();
-        MainUnt7::Basic->Close();
-    }
+    if (ShouldStop(frame) || OutputFailed()) EndRun();
 }
 
 bool Session::Finish(std::string& error) {
-    if (trace_ != nullptr) {
-        std::fclose(trace_);
-        trace_ = nullptr;
-    }
-    if (options_.recordFile.empty()) return true;
-    std::ofstream file(options_.recordFile, std::ios::binary | std::ios::trunc);
-    file << "# Lumaris key recording: <frames> <keys held>\n" << recording_.Format();
-    if (!file) {
-        error = "cannot write recording " + options_.recordFile;
-        return false;
-    }
-    return true;
+    if (recording_.IsOpen() && recordedRun_.frames > 0) recording_.Write(FormatRun(recordedRun_));
+    recordedRun_.frames = 0;
+    trace_.Close();
+    recording_.Close();
+    error = FailureMessage();
+    return error.empty();
 }
 
 }  // namespace Run

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +26,10 @@ inline std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+// inChild, when given, runs in the child just before the program starts
+// (limits, signal dispositions, other standard streams).
 inline ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>& args,
-                                const std::string& workDir = {}) {
+                                const std::string& workDir = {}, const std::function<void()>& inChild = {}) {
     std::string outPath = "/tmp/lumaris-proc-out-" + std::to_string(getpid());
     std::string errPath = "/tmp/lumaris-proc-err-" + std::to_string(getpid());
     pid_t child = fork();
@@ -36,6 +39,7 @@ inline ProcessResult RunProcess(const std::string& exe, const std::vector<std::s
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        if (inChild) inChild();
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(exe.c_str()));
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

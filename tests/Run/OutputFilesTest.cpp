@@ -1,0 +1,252 @@
+// The program's output files, written where writing fails: nothing may be
+// lost without a word, and what was written stays whole.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Run/KeyScript.h"
+#include "support/GameWorld.h"
+#include "support/Process.h"
+
+using TestSupport::ProcessResult;
+using TestSupport::ReadText;
+using TestSupport::RunProcess;
+using TestSupport::TempDir;
+
+namespace {
+
+const std::string Exe = LUMARIS_EXE;
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+bool EndsOnWholeLine(const std::string& text) { return text.empty() || text.back() == '\n'; }
+
+// Frames a recording covers.
+uint64_t RecordedFrames(const std::string& path) {
+    std::string error;
+    std::optional<Run::KeyScript> script = Run::KeyScript::Load(path, error);
+    return script ? script->TotalFrames() : ~uint64_t{0};
+}
+
+// A child that dies by a signal when it hangs, so a fault fails the test
+// instead of stalling the suite.
+void Deadline() { alarm(60); }
+
+void ExpectOneLine(const ProcessResult& run, const std::string& message) {
+    EXPECT_EQ(run.err, "lumaris: " + message + "\n");
+}
+
+TEST(OutputFilesTest, AFileThatCannotBeWrittenIsNamedWithTheReasonAndEndsTheRun) {
+    TempDir dir;
+    WriteText(dir.File("plain"), "x");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+        uint64_t framesRun;  // as the recording saw them
+    };
+    const Case cases[] = {
+        {{"--trace", "/dev/full"}, "cannot write trace /dev/full: No space left on device", 1},
+        {{"--trace", dir.File("none/t")}, "cannot write trace " + dir.File("none/t") + ": No such file or directory", 0},
+        {{"--capture", dir.File("plain/sub")},
+         "cannot create capture directory " + dir.File("plain/sub") + ": Not a directory", 0},
+        {{"--capture", "/sys"}, "cannot write capture directory /sys: Permission denied", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args{"--headless", "--frames", "100000", "--record", dir.File("rec")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult run = RunProcess(Exe, args, {}, Deadline);
+        EXPECT_EQ(run.status, 2);
+        ExpectOneLine(run, c.message);
+        // Refused before the first frame, or stopped at the first failure.
+        if (c.framesRun == 0)
+            EXPECT_FALSE(std::filesystem::exists(dir.File("rec")) && RecordedFrames(dir.File("rec")) > 0);
+        else
+            EXPECT_EQ(RecordedFrames(dir.File("rec")), c.framesRun);
+        std::filesystem::remove(dir.File("rec"));
+    }
+    ProcessResult recording = RunProcess(Exe, {"--headless", "--frames", "100000", "--record", "/dev/full", "--trace",
+                                               dir.File("t")}, {}, Deadline);
+    EXPECT_EQ(recording.status, 2);
+    ExpectOneLine(recording, "cannot write recording /dev/full: No space left on device");
+    EXPECT_EQ(ReadText(dir.File("t")), "") << "refused before the first frame";
+}
+
+TEST(OutputFilesTest, ACaptureDirectoryThatIsMissingIsCreated) {
+    TempDir dir;
+    std::string captures = dir.File("new/shots");
+    ProcessResult run = RunProcess(Exe, {"--headless", "--frames", "2", "--capture", captures});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(captures + "/000002.png"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(captures), {}), 2) << "no probe file is left";
+}
+
+// A file size limit stands in for a disk that fills up during the run.
+void LimitFileSize() {
+    Deadline();
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST(OutputFilesTest, AFileThatFillsUpMidRunKeepsOnlyWholeLinesAndEndsTheRun) {
+    TempDir dir;
+    ProcessResult trace = RunProcess(Exe, {"--headless", "--frames", "100000", "--trace", dir.File("t"), "--record",
+                                           dir.File("rec")}, {}, LimitFileSize);
+    EXPECT_EQ(trace.status, 2);
+    ExpectOneLine(trace, "cannot write trace " + dir.File("t") + ": File too large");
+    std::string text = ReadText(dir.File("t"));
+    EXPECT_GT(Lines(text), 10u);
+    EXPECT_TRUE(EndsOnWholeLine(text)) << "the line cut short is taken back";
+    EXPECT_EQ(RecordedFrames(dir.File("rec")), Lines(text) + 1) << "the run stops at the frame that failed";
+
+    ProcessResult capture =
+        RunProcess(Exe, {"--headless", "--frames", "100000", "--capture", dir.Path()}, {}, LimitFileSize);
+    EXPECT_EQ(capture.status, 2);
+    ExpectOneLine(capture, "cannot write capture " + dir.File("000001.png") + ": File too large");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("000001.png"))) << "a picture cut short is removed";
+}
+
+TEST(OutputFilesTest, ATraceIntoAPipeWithoutAReaderIsABrokenPipeEvenWhenTheRunWouldNeverEnd) {
+    struct Case {
+        const char* name;
+        bool ignoreSigpipe;
+        std::vector<std::string> length;
+    };
+    const Case cases[] = {
+        {"sigpipe ignored, 20000 frames", true, {"--frames", "20000"}},
+        {"sigpipe ignored, never ending", true, {}},
+        {"sigpipe default, never ending", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]);  // the reader is gone before the first line
+        int writer = ends[1];
+        std::vector<std::string> args{"--headless", "--trace", "/dev/stdout"};
+        args.insert(args.end(), c.length.begin(), c.length.end());
+        ProcessResult run = RunProcess(Exe, args, {}, [&] {
+            Deadline();
+            if (c.ignoreSigpipe) signal(SIGPIPE, SIG_IGN);
+            dup2(writer, 1);
+        });
+        close(writer);
+        EXPECT_EQ(run.status, 2);
+        ExpectOneLine(run, "cannot write trace /dev/stdout: Broken pipe");
+    }
+}
+
+TEST(OutputFilesTest, OneFileForTwoPurposesIsRefused) {
+    TempDir dir;
+    const std::string script = "3 Left\n2 -\n";
+    WriteText(dir.File("keys"), script);
+    std::filesystem::create_hard_link(dir.File("keys"), dir.File("keys-link"));
+    std::filesystem::create_symlink(dir.File("out"), dir.File("out-link"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--trace", dir.File("out"), "--record", dir.File("out")},
+         "--trace and --record name the same file " + dir.File("out")},
+        {{"--trace", dir.File("out-link"), "--record", dir.Path() + "/./out"},
+         "--trace and --record name the same file " + dir.Path() + "/./out"},
+        {{"--input", dir.File("keys"), "--record", dir.File("keys-link")},
+         "--record would overwrite the --input file " + dir.File("keys")},
+        {{"--input", dir.File("keys"), "--trace", dir.Path() + "/../" + std::filesystem::path(dir.Path()).filename().string() + "/keys"},
+         "--trace would overwrite the --input file " + dir.File("keys")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args{"--headless", "--frames", "5"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult run = RunProcess(Exe, args);
+        EXPECT_EQ(run.status, 2);
+        ExpectOneLine(run, c.message);
+        EXPECT_EQ(ReadText(dir.File("keys")), script);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
+    }
+    ProcessResult devices = RunProcess(Exe, {"--headless", "--frames", "5", "--trace", "/dev/null", "--record", "/dev/null"});
+    EXPECT_EQ(devices.status, 0) << "a device overwrites nothing: " << devices.err;
+}
+
+// Starts the program without waiting for it.
+pid_t Start(const std::vector<std::string>& args) {
+    pid_t child = fork();
+    if (child == 0) {
+        Deadline();
+        std::vector<char*> argv{const_cast<char*>(Exe.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(Exe.c_str(), argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// Waits until the trace has at least `lines` lines (a loaded machine may be slow).
+bool WaitForLines(const std::string& trace, size_t lines) {
+    for (int i = 0; i < 3000; ++i) {
+        if (Lines(ReadText(trace)) >= lines) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int Wait(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Keys that change every frame for a while, then a very long still run.
+std::string ChangingKeys() {
+    std::string script;
+    for (int i = 0; i < 200; ++i) script += i % 2 ? "1 Left\n" : "1 Right+Ctrl\n";
+    return script + "100000000 -\n";
+}
+
+TEST(OutputFilesTest, AProgramKilledMidRunLeavesWholeLinesAndEveryFinishedRunOfKeys) {
+    TempDir dir;
+    WriteText(dir.File("keys"), ChangingKeys());
+    pid_t child = Start({"--headless", "--input", dir.File("keys"), "--trace", dir.File("t"), "--record", dir.File("rec")});
+    bool started = WaitForLines(dir.File("t"), 300);
+    kill(child, SIGKILL);
+    Wait(child);
+    ASSERT_TRUE(started);
+    std::string trace = ReadText(dir.File("t"));
+    EXPECT_TRUE(EndsOnWholeLine(trace));
+    std::string recording = ReadText(dir.File("rec"));
+    EXPECT_TRUE(EndsOnWholeLine(recording));
+    EXPECT_EQ(Lines(recording), 201u) << "the header and the 200 finished runs; the one going on is not written yet";
+    EXPECT_EQ(RecordedFrames(dir.File("rec")), 200u);
+}
+
+TEST(OutputFilesTest, SighupEndsTheRunAsSigtermDoesWithItsFilesComplete) {
+    for (int signal : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        WriteText(dir.File("keys"), ChangingKeys());
+        pid_t child =
+            Start({"--headless", "--input", dir.File("keys"), "--trace", dir.File("t"), "--record", dir.File("rec")});
+        bool started = WaitForLines(dir.File("t"), 300);
+        kill(child, signal);
+        EXPECT_EQ(Wait(child), 0) << "shut down normally";
+        ASSERT_TRUE(started);
+        std::string trace = ReadText(dir.File("t"));
+        EXPECT_TRUE(EndsOnWholeLine(trace));
+        EXPECT_EQ(RecordedFrames(dir.File("rec")), Lines(trace)) << "the recording covers every traced frame";
+    }
+}
+
+}  // namespace
