@@ -1,5 +1,4 @@
 // Object memory, the table of slots, placing, moving and hitting.
-#include <cmath>
 #include <new>
 
 #include "DDraw/DDraw.h"
@@ -97,7 +96,7 @@ void SetAxis(int32_t value, int32_t size, int32_t screen, int32_t& integer, Real
 }
 
 void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Real6& real) {
-    long double v = value.Value();
+    Extended v = value.Value();
     if (v < 0) v = 0;
     if (v >= screen - size) v = screen - 1 - size;
     real = Real6(v);
@@ -116,10 +115,10 @@ void TActor::SetPosY(Real6 value) { SetPosAxis(value, Height, ScreenHeight, Y, P
 bool TMover::Fly() {
     bool result = Alive();
     if (result) result = CheckHit();
-    long double velX = VelX.Value();
-    long double velY = VelY.Value();
-    long double nextX = X + velX;
-    long double nextY = Y + velY;
+    Extended velX = VelX.Value();
+    Extended velY = VelY.Value();
+    Extended nextX = X + velX;
+    Extended nextY = Y + velY;
     if (nextX < 0 || nextX >= ScreenWidth - Width || nextY < 0 || nextY >= ScreenHeight - Height) return false;
     SetPosX(Real6(PosX.Value() + velX));
     SetPosY(Real6(PosY.Value() + velY));

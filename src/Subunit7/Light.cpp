@@ -178,10 +178,10 @@ bool TStreak::Step() {
     if (!CheckHit()) return false;
     if (Energy != 100) return true;
     // The successor stands one velocity ahead, strictly inside the screen.
-    long double velX = VelX.Value();
-    long double velY = VelY.Value();
-    long double nextX = X + velX;
-    long double nextY = Y + velY;
+    Extended velX = VelX.Value();
+    Extended velY = VelY.Value();
+    Extended nextX = X + velX;
+    Extended nextY = Y + velY;
     if (!(nextX > 0 && nextX < ScreenWidth - Width && nextY > 0 && nextY < ScreenHeight - Height)) return true;
     int32_t slot = 0;
     if (!FreeSlot(slot)) return true;

@@ -1,5 +1,4 @@
 // The enemy and the player ship.
-#include <cmath>
 #include <cstdlib>
 
 #include "MainUnt7/MainUnt7.h"
@@ -37,8 +36,8 @@ bool TEnemy::Step() {
     const int32_t dx = target->X + target->Width / 2 - X;
     const int32_t dy = target->Y + target->Height / 2 - (Y + 100);
     const auto squares = static_cast<int32_t>(int64_t{dx} * dx + int64_t{dy} * dy);
-    const Real6 d(std::sqrt(static_cast<long double>(squares)) * 0.0625L);
-    const long double distance = d.Value();
+    const Real6 d(Sqrt(squares) / 16);
+    const Extended distance = d.Value();
     // A target at the aim origin gives no direction: only the random offsets.
     const int32_t aimX = distance == 0 ? 0 : Conv(dx / distance);
     const int32_t aimY = distance == 0 ? 0 : Conv(dy / distance);

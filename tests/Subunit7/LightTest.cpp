@@ -228,7 +228,7 @@ TEST_F(LightBallTest, AStreaksSuccessorStandsOneVelocityAheadInsideTheScreen) {
     struct Case {
         const char* name;
         int32_t x, y;
-        long double velX, velY;
+        Extended velX, velY;
         bool successor;
         int32_t nextX, nextY;
     };

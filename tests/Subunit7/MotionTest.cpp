@@ -5,6 +5,7 @@
 
 using namespace Subunit7;
 using TestSupport::Place;
+using TestSupport::Ratio;
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST_F(MotionTest, IntegerSettersRefuseAndRealSettersClamp) {
         const char* name;
         std::function<void(TActor&)> set;
         int32_t x, y;
-        long double posX, posY;
+        Extended posX, posY;
     };
     const Case cases[] = {
         {"SetX 612 accepted", [](TActor& a) { a.SetX(612); }, 612, 50, 612, 50},
@@ -28,11 +29,11 @@ TEST_F(MotionTest, IntegerSettersRefuseAndRealSettersClamp) {
         {"SetX -1 refused", [](TActor& a) { a.SetX(-1); }, 100, 50, 100, 50},
         {"SetY 468 accepted", [](TActor& a) { a.SetY(468); }, 100, 468, 100, 468},
         {"SetY 469 refused", [](TActor& a) { a.SetY(469); }, 100, 50, 100, 50},
-        {"SetPosX -0.25", [](TActor& a) { a.SetPosX(Real6(-0.25L)); }, 0, 50, 0, 50},
+        {"SetPosX -0.25", [](TActor& a) { a.SetPosX(Real6(Ratio(-1, 4))); }, 0, 50, 0, 50},
         {"SetPosX 700", [](TActor& a) { a.SetPosX(Real6(700)); }, 612, 50, 612, 50},
-        {"SetPosX 612.75", [](TActor& a) { a.SetPosX(Real6(612.75L)); }, 613, 50, 612.75L, 50},
-        {"SetPosX 2.5", [](TActor& a) { a.SetPosX(Real6(2.5L)); }, 3, 50, 2.5L, 50},
-        {"SetPosX 2.25", [](TActor& a) { a.SetPosX(Real6(2.25L)); }, 2, 50, 2.25L, 50},
+        {"SetPosX 612.75", [](TActor& a) { a.SetPosX(Real6(Ratio(2451, 4))); }, 613, 50, Ratio(2451, 4), 50},
+        {"SetPosX 2.5", [](TActor& a) { a.SetPosX(Real6(Ratio(5, 2))); }, 3, 50, Ratio(5, 2), 50},
+        {"SetPosX 2.25", [](TActor& a) { a.SetPosX(Real6(Ratio(9, 4))); }, 2, 50, Ratio(9, 4), 50},
         {"SetPosY 470", [](TActor& a) { a.SetPosY(Real6(470)); }, 100, 468, 100, 468},
         {"SetPosY -3", [](TActor& a) { a.SetPosY(Real6(-3)); }, 100, 0, 100, 0},
     };
@@ -67,7 +68,7 @@ TEST_F(MotionTest, FlyMovesInsideTheScreenAndLeavesAtItsEdges) {
     struct Case {
         const char* name;
         int32_t x, y;
-        long double velX, velY, accX;
+        Extended velX, velY, accX;
         bool keeps;
         int32_t xAfter, yAfter;
     };
@@ -77,7 +78,7 @@ TEST_F(MotionTest, FlyMovesInsideTheScreenAndLeavesAtItsEdges) {
         {"a sum of 0 stays", 4, 50, -4, 0, 0, true, 0, 50},
         {"a sum below 0 leaves", 3, 50, -4, 0, 0, false, 3, 50},
         {"469 is out at the bottom", 100, 465, 0, 4, 0, false, 100, 465},
-        {"a fraction rounds the column", 100, 50, 2.5L, 0, 0, true, 103, 50},
+        {"a fraction rounds the column", 100, 50, Ratio(5, 2), 0, 0, true, 103, 50},
         {"acceleration comes after the move", 100, 50, 2, 0, 1, true, 102, 50},
     };
     for (const Case& c : cases) {

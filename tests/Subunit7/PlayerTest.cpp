@@ -139,7 +139,7 @@ TEST_F(PlayerTest, CtrlAltShiftTogetherMakeSevenObjectsInOrder) {
         EXPECT_EQ(light->Y, 225);
         EXPECT_EQ(light->Energy, 100);
         // Random(10) first, then Random(9), for each light in turn.
-        EXPECT_EQ(light->VelX.Value(), 16 + TestSupport::DrawWith(seed, 10));
+        EXPECT_EQ(light->VelX.Value(), 16 + int(TestSupport::DrawWith(seed, 10)));
         EXPECT_EQ(light->VelY.Value(), int(TestSupport::DrawWith(TestSupport::NextSeed(seed), 9)) - 4);
         seed = TestSupport::Advance(seed, 2);
     }
@@ -172,7 +172,7 @@ TEST_F(PlayerTest, LightsFiredNearTheRightEdgeGetADefinedColumn) {
     struct Case {
         int32_t shipX;
         int32_t lightX;
-        long double lightPosX;
+        Extended lightPosX;
     };
     for (const Case& c : {Case{559, 599, 599}, Case{560, 599, 600}, Case{587, 599, 627}}) {
         SCOPED_TRACE(c.shipX);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "Subunit7/Real6.h"
+#include "support/ExtendedValues.h"
 
+using Subunit7::Extended;
 using Subunit7::Real6;
+using TestSupport::Pow2;
+using TestSupport::Ratio;
 
 namespace {
 
@@ -12,42 +14,42 @@ using Bytes = std::array<uint8_t, 6>;
 
 TEST(Real6Test, StoresTheDocumentedBytes) {
     struct Case {
-        long double value;
+        Extended value;
         Bytes bytes;
     };
     const Case cases[] = {
-        {0.0L, {0, 0, 0, 0, 0, 0}},
-        {1.0L, {129, 0, 0, 0, 0, 0}},
-        {2.0L, {130, 0, 0, 0, 0, 0}},
-        {16.0L, {133, 0, 0, 0, 0, 0}},
-        {-2.0L, {130, 0, 0, 0, 0, 0x80}},
-        {0.5L, {128, 0, 0, 0, 0, 0}},
-        {100.0L, {0x87, 0, 0, 0, 0, 0x48}},
-        {612.75L, {0x8A, 0, 0, 0, 0x30, 0x19}},
+        {0, {0, 0, 0, 0, 0, 0}},
+        {1, {129, 0, 0, 0, 0, 0}},
+        {2, {130, 0, 0, 0, 0, 0}},
+        {16, {133, 0, 0, 0, 0, 0}},
+        {-2, {130, 0, 0, 0, 0, 0x80}},
+        {Ratio(1, 2), {128, 0, 0, 0, 0, 0}},
+        {100, {0x87, 0, 0, 0, 0, 0x48}},
+        {Ratio(2451, 4), {0x8A, 0, 0, 0, 0x30, 0x19}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<double>(c.value));
+        SCOPED_TRACE(testing::PrintToString(c.value));
         EXPECT_EQ(Real6(c.value).Bytes(), c.bytes);
         EXPECT_EQ(Real6::FromBytes(c.bytes).Value(), c.value);
     }
 }
 
 TEST(Real6Test, RoundsTo39FractionBitsHalvesAwayFromZero) {
-    const long double ulp = std::ldexp(1.0L, -39);  // one unit of the last place at 1.0
+    const Extended ulp = Pow2(-39);  // one unit of the last place at 1.0
     struct Case {
         const char* name;
-        long double value;
-        long double stored;
+        Extended value;
+        Extended stored;
     };
     const Case cases[] = {
         {"exactly half goes up", 1 + ulp / 2, 1 + ulp},
         {"negative half goes away from zero", -(1 + ulp / 2), -(1 + ulp)},
-        {"just below half goes down", 1 + ulp / 2 - std::ldexp(1.0L, -62), 1},
+        {"just below half goes down", 1 + ulp / 2 - Pow2(-62), 1},
         {"one and a half units go up", 1 + 3 * ulp / 2, 1 + 2 * ulp},
         {"rounding carries into the exponent", 2 - ulp / 2, 2},
-        {"smallest exponent kept", std::ldexp(1.0L, -128), std::ldexp(1.0L, -128)},
-        {"too small becomes zero", std::ldexp(1.0L, -129), 0},
-        {"a third", 1.0L / 3, 0xAAAAAAAAABp-41L},
+        {"smallest exponent kept", Pow2(-128), Pow2(-128)},
+        {"too small becomes zero", Pow2(-129), 0},
+        {"a third", Ratio(1, 3), Extended::FromBits(16381, 0xAAAAAAAAAB000000)},  // 0xAAAAAAAAAB * 2^-41,
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,18 +58,19 @@ TEST(Real6Test, RoundsTo39FractionBitsHalvesAwayFromZero) {
 }
 
 TEST(Real6Test, AZeroExponentReadsAsZero) {
-    EXPECT_EQ(Real6::FromBytes({0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).Value(), 0.0L);
+    EXPECT_EQ(Real6::FromBytes({0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).Value(), 0);
     EXPECT_EQ(Real6().Bytes(), (Bytes{0, 0, 0, 0, 0, 0}));
 }
 
 TEST(Real6Test, ConversionTruncatesAfterAddingAHalf) {
     struct Case {
-        long double value;
+        Extended value;
         int32_t integer;
     };
-    for (const Case& c : {Case{2.5L, 3}, Case{-2.7L, -2}, Case{2.25L, 2}, Case{612.75L, 613}, Case{-0.5L, 0},
-                          Case{-1.5L, -1}, Case{-15.703L, -15}, Case{3.068L, 3}, Case{-16.0L, -15}}) {
-        SCOPED_TRACE(static_cast<double>(c.value));
+    for (const Case& c : {Case{Ratio(5, 2), 3}, Case{Ratio(-27, 10), -2}, Case{Ratio(9, 4), 2}, Case{Ratio(2451, 4), 613},
+                          Case{Ratio(-1, 2), 0}, Case{Ratio(-3, 2), -1}, Case{Ratio(-15703, 1000), -15},
+                          Case{Ratio(3068, 1000), 3}, Case{-16, -15}}) {
+        SCOPED_TRACE(testing::PrintToString(c.value));
         EXPECT_EQ(Subunit7::Conv(c.value), c.integer);
     }
 }

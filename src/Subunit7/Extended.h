@@ -1,0 +1,68 @@
+#pragma once
+// The scene's arithmetic: the x87 extended format done in integers, so that a
+// run comes out bit for bit the same on every machine. The layout is the
+// hardware's: a sign bit and a 15-bit exponent biased by 16383, and a 64-bit
+// significand whose top bit is the explicit integer bit (clear only for zero
+// and the subnormals, which have exponent field 0). Every operation rounds
+// its exact result once, to nearest, ties to even, as the x87 unit does at
+// its default 64-bit precision; overflow gives an infinity, underflow a
+// subnormal or zero.
+//
+// Infinities and NaNs are never reached by the scene; they behave as IEEE 754
+// says (inf - inf, 0 * inf, 0 / 0, inf / inf and the root of a negative give
+// a NaN, x / 0 gives a signed infinity). There is one NaN: every NaN result
+// has the bits of the x87's default NaN, whatever the operands were.
+
+#include <cstdint>
+
+namespace Subunit7 {
+
+class Extended {
+public:
+    constexpr Extended() = default;
+    // Exact; implicit like the integer conversions of a hardware real.
+    Extended(int32_t value);  // NOLINT(google-explicit-constructor)
+    // No silent narrowing from other integer types.
+    template <class T>
+    Extended(T) = delete;
+
+    static constexpr Extended FromBits(uint16_t signExponent, uint64_t significand) {
+        Extended e;
+        e.signExponent_ = signExponent;
+        e.significand_ = significand;
+        return e;
+    }
+    constexpr uint16_t SignExponent() const { return signExponent_; }
+    constexpr uint64_t Significand() const { return significand_; }
+
+    bool IsNaN() const;
+    bool IsInfinite() const;
+    bool IsZero() const { return (signExponent_ & 0x7FFF) == 0 && significand_ == 0; }
+    bool Negative() const { return (signExponent_ & 0x8000) != 0; }
+
+    friend Extended operator+(const Extended& a, const Extended& b);
+    friend Extended operator-(const Extended& a, const Extended& b);
+    friend Extended operator*(const Extended& a, const Extended& b);
+    friend Extended operator/(const Extended& a, const Extended& b);
+    Extended operator-() const { return FromBits(signExponent_ ^ 0x8000, significand_); }
+
+    // IEEE comparisons: zeros of either sign are equal, a NaN is unordered.
+    friend bool operator==(const Extended& a, const Extended& b);
+    friend bool operator!=(const Extended& a, const Extended& b) { return !(a == b); }
+    friend bool operator<(const Extended& a, const Extended& b);
+    friend bool operator>(const Extended& a, const Extended& b) { return b < a; }
+    friend bool operator<=(const Extended& a, const Extended& b);
+    friend bool operator>=(const Extended& a, const Extended& b) { return b <= a; }
+
+private:
+    uint64_t significand_ = 0;
+    uint16_t signExponent_ = 0;
+};
+
+Extended Sqrt(const Extended& value);
+
+// Toward zero. A NaN or a value outside int32_t gives INT32_MIN, the x87's
+// integer indefinite.
+int32_t Truncate(const Extended& value);
+
+}  // namespace Subunit7
