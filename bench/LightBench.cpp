@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DDraw/DisplayBackend.h"
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/BmpDecoder.h"
-#include "Platform/Headless.h"
+#include "Platform/Headless/HeadlessBackend.h"
 #include "Subunit7/Subunit7.h"
 
 namespace {
@@ -17,12 +16,11 @@ namespace {
 // stamp taken from the real sprite sheet.
 struct LightBench {
     Platform::HeadlessBackend backend;
+    Platform::ScopedBackends installed{&backend, &backend};
     std::unique_ptr<Platform::TApplication> application;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(1920 * 480, 40);
 
     LightBench() {
-        Platform::SetSystemBackend(&backend);
-        DDraw::SetDisplayBackend(&backend);
         application = std::make_unique<Platform::TApplication>();
         application->CreateForm(MainUnt7::Basic);
         MainUnt7::Basic->LockDesc.lpSurface = buffer.data();

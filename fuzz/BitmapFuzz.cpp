@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DDUtils/BitmapProbe.h"
+#include "BitmapProbe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    DDUtils::ProbeBitmapBytes(data, size);
+    Probe::ProbeBitmapBytes(data, size);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Headless.h"
+#include "Platform/Headless/HeadlessBackend.h"
 #include "Platform/Signals.h"
 #include "Run/KeyScript.h"
 #include "Run/Options.h"

@@ -4,13 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "DDraw/DisplayBackend.h"
 
 namespace DDraw {
 
 namespace {
 
-DisplayBackend* currentBackend = nullptr;
 int liveObjects = 0;
 
 constexpr int32_t MaxSurfaceSide = 16384;
@@ -33,10 +31,19 @@ HRESULT Injected(DisplayBackend& backend, DDCall call, const void* object) {
     return plan != nullptr ? plan->Before(call, object) : DD_OK;
 }
 
+HRESULT ResultOf(Platform::DisplayStatus status) {
+    switch (status) {
+        case Platform::DisplayStatus::Ok: return DD_OK;
+        case Platform::DisplayStatus::InvalidParams: return DDERR_INVALIDPARAMS;
+        case Platform::DisplayStatus::NoExclusiveMode: return DDERR_NOEXCLUSIVEMODE;
+        case Platform::DisplayStatus::UnsupportedMode: return DDERR_UNSUPPORTEDMODE;
+        case Platform::DisplayStatus::Failed: break;
+    }
+    return DDERR_GENERIC;
+}
+
 }  // namespace
 
-void SetDisplayBackend(DisplayBackend* backend) { currentBackend = backend; }
-DisplayBackend* CurrentDisplayBackend() { return currentBackend; }
 int LiveDirectDrawObjects() { return liveObjects; }
 
 // --- the display object ---------------------------------------------------
@@ -45,6 +52,7 @@ HRESULT DirectDrawCreate(void* guid, IDirectDraw** object, void* outer) {
     if (object == nullptr) return DDERR_INVALIDPARAMS;
     *object = nullptr;
     if (guid != nullptr || outer != nullptr) return DDERR_INVALIDPARAMS;
+    DisplayBackend* currentBackend = Platform::CurrentDisplayBackend();
     if (currentBackend == nullptr) return DDERR_NODISPLAY;
     if (HRESULT fault = Injected(*currentBackend, DDCall::DirectDrawCreate, nullptr)) return fault;
     if (!currentBackend->OpenDisplay()) return DDERR_NODISPLAY;
@@ -62,7 +70,7 @@ HRESULT IDirectDraw::SetCooperativeLevel(HWND window, uint32_t flags) {
     if (HRESULT fault = Injected(backend_, DDCall::SetCooperativeLevel, this)) return fault;
     uint32_t exclusiveFullScreen = DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE;
     if ((flags & exclusiveFullScreen) != exclusiveFullScreen || window == 0) return DDERR_INVALIDPARAMS;
-    HRESULT result = backend_.TakeExclusive(window);
+    HRESULT result = ResultOf(backend_.TakeExclusive(window));
     exclusive_ = result == DD_OK;
     return result;
 }
@@ -71,7 +79,7 @@ HRESULT IDirectDraw::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bi
     if (HRESULT fault = Injected(backend_, DDCall::SetDisplayMode, this)) return fault;
     if (!exclusive_) return DDERR_NOEXCLUSIVEMODE;
     if (bitsPerPixel != 24 || width == 0 || height == 0 || width > 4096 || height > 4096) return DDERR_UNSUPPORTEDMODE;
-    HRESULT result = backend_.SetMode(width, height, bitsPerPixel);
+    HRESULT result = ResultOf(backend_.SetMode(width, height, bitsPerPixel));
     if (result == DD_OK) {
         modeSet_ = true;
         modeWidth_ = static_cast<int32_t>(width);
@@ -294,7 +302,7 @@ HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface* target, uint32_t flags) {
     if (Lost() || attached_->Lost()) return DDERR_SURFACELOST;
     if (locked_ || attached_->locked_ || dc_ != nullptr || attached_->dc_ != nullptr) return DDERR_SURFACEBUSY;
     std::swap(pixels_, attached_->pixels_);
-    DisplayFrame frame{pixels_, width_, height_, pitch_, owner_->backend_.RedMask()};
+    Platform::DisplayFrame frame{pixels_, width_, height_, pitch_, owner_->backend_.RedMask()};
     owner_->backend_.Present(frame, (flags & DDFLIP_WAIT) != 0);
     return DD_OK;
 }

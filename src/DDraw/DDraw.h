@@ -7,16 +7,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "DDraw/Faults.h"
+#include "Platform/Backends.h"
+#include "Platform/Faults.h"
 #include "Platform/Gdi.h"
 #include "Platform/Types.h"
 
 namespace DDraw {
 
+using Platform::DisplayBackend;
 using Platform::HDC;
 using Platform::HRESULT;
 using Platform::HWND;
 using Platform::RECT;
+// The calls that scripted failures can hit, as the display backend's plan names them.
+using Platform::DDCall;
+using Platform::FaultPlan;
+using Platform::FaultRule;
 
 // --- result codes -------------------------------------------------------
 inline constexpr HRESULT DD_OK = 0;
@@ -94,7 +100,6 @@ struct DDSURFACEDESC {
     DDSCAPS ddsCaps;
 };
 
-class DisplayBackend;
 class IDirectDraw;
 
 // A surface: pixels in ordinary memory plus the state DirectDraw keeps for it.

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "DDraw/DisplayBackend.h"
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/Forms.h"
-#include "Platform/Headless.h"
+#include "Platform/Headless/HeadlessBackend.h"
 #include "Platform/Input.h"
 #include "Platform/System.h"
 #include "Run/Session.h"
@@ -15,8 +14,7 @@ namespace Run {
 
 int RunProgram(const Options& options, const KeyScript* script, const Backends& backends, const std::string& exeName,
                MainUnt7::FrameObserver* watcher) {
-    Platform::SetSystemBackend(backends.system);
-    DDraw::SetDisplayBackend(backends.display);
+    Platform::ScopedBackends installed(backends.system, backends.display);
     Platform::TheKeyboard().Reset();
     Platform::TheKeyboard().LogPolls(!options.traceFile.empty() || !options.recordFile.empty());
 
@@ -61,8 +59,6 @@ int RunProgram(const Options& options, const KeyScript* script, const Backends& 
     }
     if (backends.headless != nullptr && backends.headless->ErrorsReported() > 0 && status == 0) status = 1;
     Platform::TheKeyboard().LogPolls(false);
-    Platform::SetSystemBackend(nullptr);
-    DDraw::SetDisplayBackend(nullptr);
     return status;
 }
 

@@ -7,14 +7,12 @@
 #include "Run/KeyScript.h"
 #include "Run/Options.h"
 
-namespace DDraw {
-class DisplayBackend;
-}
 namespace MainUnt7 {
 class FrameObserver;
 }
 namespace Platform {
 class SystemBackend;
+class DisplayBackend;
 class HeadlessBackend;
 }  // namespace Platform
 
@@ -22,7 +20,7 @@ namespace Run {
 
 struct Backends {
     Platform::SystemBackend* system = nullptr;
-    DDraw::DisplayBackend* display = nullptr;
+    Platform::DisplayBackend* display = nullptr;
     Platform::HeadlessBackend* headless = nullptr;  // set for headless runs
 };
 

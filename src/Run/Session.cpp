@@ -1,6 +1,6 @@
 #include "Run/Session.h"
 
-#include "Platform/Headless.h"
+#include "Platform/Headless/HeadlessBackend.h"
 #include "Platform/Input.h"
 #include "Run/OutputFiles.h"
 #include "Run/Trace.h"

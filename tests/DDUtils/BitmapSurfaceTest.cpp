@@ -30,7 +30,6 @@ void Save(const std::string& path, const BgrPicture& picture) {
 class BitmapSurfaceTest : public ::testing::Test {
 protected:
     explicit BitmapSurfaceTest(uint32_t redMask = 0xFF0000) : backend(Options(redMask)) {
-        DDraw::SetDisplayBackend(&backend);
         EXPECT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
         bitmapsBefore = Platform::LiveGdiBitmaps();
     }
@@ -38,7 +37,6 @@ protected:
         EXPECT_EQ(Platform::LiveGdiBitmaps(), bitmapsBefore) << "a bitmap handle leaked";
         EXPECT_EQ(Platform::LiveGdiDCs(), 0) << "a device context leaked";
         dd->Release();
-        DDraw::SetDisplayBackend(nullptr);
         Platform::ClearBitmapResources();
     }
     static Platform::HeadlessOptions Options(uint32_t redMask) {
@@ -57,6 +55,7 @@ protected:
 
     TestSupport::TempDir dir;
     Platform::HeadlessBackend backend;
+    Platform::ScopedBackends installed{nullptr, &backend};
     IDirectDraw* dd = nullptr;
     int bitmapsBefore = 0;
 };
@@ -65,7 +64,7 @@ TEST_F(BitmapSurfaceTest, LoadedSurfaceHoldsTheFilesPixelsInTheDisplaysByteOrder
     for (uint32_t redMask : {0xFF0000u, 0x0000FFu}) {
         SCOPED_TRACE(redMask);
         Platform::HeadlessBackend display(Options(redMask));
-        DDraw::SetDisplayBackend(&display);
+        Platform::ScopedBackends installedHere(nullptr, &display);
         IDirectDraw* own = nullptr;
         ASSERT_EQ(DirectDrawCreate(nullptr, &own, nullptr), DD_OK);
         BgrPicture picture = Gradient(640, 480);
@@ -84,7 +83,6 @@ TEST_F(BitmapSurfaceTest, LoadedSurfaceHoldsTheFilesPixelsInTheDisplaysByteOrder
                 ASSERT_EQ(blue, want.Blue);
             }
         own->Release();
-        DDraw::SetDisplayBackend(&backend);
     }
 }
 

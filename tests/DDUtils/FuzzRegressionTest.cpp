@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "DDUtils/BitmapProbe.h"
+#include "BitmapProbe.h"
 #include "Platform/BmpDecoder.h"
 
 namespace {
@@ -17,7 +17,7 @@ TEST(FuzzRegressionTest, EveryKeptInputLoadsOrIsRejectedCleanly) {
         SCOPED_TRACE(entry.path().string());
         auto bytes = Platform::ReadWholeFile(entry.path().string());
         ASSERT_TRUE(bytes);
-        DDUtils::ProbeBitmapBytes(bytes->data(), bytes->size());
+        Probe::ProbeBitmapBytes(bytes->data(), bytes->size());
         ++replayed;
     }
     RecordProperty("replayed", replayed);

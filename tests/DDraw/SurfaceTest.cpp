@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "DDraw/DDraw.h"
-#include "Platform/Headless.h"
+#include "Platform/Headless/HeadlessBackend.h"
 #include "support/GameWorld.h"
 
 using namespace DDraw;
@@ -16,13 +16,11 @@ namespace {
 class SurfaceTest : public ::testing::Test {
 protected:
     SurfaceTest() : backend(Options()) {
-        SetDisplayBackend(&backend);
         window = backend.CreateWindow({});
         EXPECT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
     }
     ~SurfaceTest() override {
         if (dd != nullptr) dd->Release();
-        SetDisplayBackend(nullptr);
     }
     static Platform::HeadlessOptions Options() {
         Platform::HeadlessOptions options = TestSupport::QuietOptions();
@@ -69,6 +67,7 @@ protected:
     }
 
     Platform::HeadlessBackend backend;
+    Platform::ScopedBackends installed{nullptr, &backend};
     Platform::HWND window = 0;
     IDirectDraw* dd = nullptr;
 };

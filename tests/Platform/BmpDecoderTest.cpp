@@ -1,5 +1,5 @@
 #include "Platform/BmpDecoder.h"
-#include "DDUtils/BitmapProbe.h"
+#include "BitmapProbe.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -376,7 +376,7 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(DecodeBmp(file.Bytes).has_value());
         // The whole way into a surface, as the program loads its bitmaps.
-        EXPECT_FALSE(DDUtils::ProbeBitmapBytes(file.Bytes.data(), file.Bytes.size()));
+        EXPECT_FALSE(Probe::ProbeBitmapBytes(file.Bytes.data(), file.Bytes.size()));
     }
 }
 

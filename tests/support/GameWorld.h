@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "DDraw/DisplayBackend.h"
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/Forms.h"
-#include "Platform/Headless.h"
+#include "Platform/Headless/HeadlessBackend.h"
 #include "Platform/Input.h"
 #include "Subunit7/Subunit7.h"
 
@@ -61,14 +60,12 @@ inline void ResetScene() {
 class GameWorld {
 public:
     explicit GameWorld(Platform::HeadlessOptions options = QuietOptions(), bool withBitmaps = true)
-        : backend(options) {
+        : backend(options), installed(&backend, &backend) {
         if (withBitmaps) {
             for (const char* name : {"Test1.BMP", "Test2.BMP"})
                 std::filesystem::copy_file(std::string(LUMARIS_BIN_DIR) + "/" + name, dir.File(name));
         }
         ResetScene();
-        Platform::SetSystemBackend(&backend);
-        DDraw::SetDisplayBackend(&backend);
         application = std::make_unique<Platform::TApplication>();
         application->SetExeName(dir.File("lumaris"));
         application->Initialize();
@@ -79,8 +76,6 @@ public:
         MainUnt7::Basic = nullptr;
         application.reset();
         ResetScene();
-        Platform::SetSystemBackend(nullptr);
-        DDraw::SetDisplayBackend(nullptr);
     }
 
     GameWorld(const GameWorld&) = delete;
@@ -105,6 +100,7 @@ public:
 
     TempDir dir;
     Platform::HeadlessBackend backend;
+    Platform::ScopedBackends installed;
     std::unique_ptr<Platform::TApplication> application;
 };
 

@@ -7,7 +7,6 @@
 #include <deque>
 #include <optional>
 
-#include "DDraw/DDraw.h"
 #include "Platform/Input.h"
 #include "Platform/Signals.h"
 #include "Platform/Sdl/SdlBeep.h"
@@ -49,12 +48,12 @@ bool VideoDriverCanBeSeen() {
     return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
 }
 
-bool FrameIsUsable(const DDraw::DisplayFrame& frame) {
+bool FrameIsUsable(const DisplayFrame& frame) {
     return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= MaxPictureSide &&
            frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
 }
 
-Uint32 TextureFormatOf(const DDraw::DisplayFrame& frame) {
+Uint32 TextureFormatOf(const DisplayFrame& frame) {
     // Byte 0 blue is SDL's BGR24; byte 0 red its RGB24.
     return frame.redMask == 0x0000FF ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_BGR24;
 }
@@ -82,10 +81,10 @@ struct SdlBackend::Impl {
     bool WindowInFront() const;
 
     // --- the display
-    HRESULT TakeExclusive();
+    DisplayStatus TakeExclusive();
     bool EnterFullScreen();
     void FitWindowToDisplay();
-    HRESULT SetMode(uint32_t width, uint32_t height);
+    DisplayStatus SetMode(uint32_t width, uint32_t height);
     bool CreateRenderer();
     bool CreateTexture(int32_t width, int32_t height, Uint32 format);
     void ApplyRendererLayout();
@@ -98,8 +97,8 @@ struct SdlBackend::Impl {
     void RegainDisplayIfInFront();
 
     // --- presenting
-    void Present(const DDraw::DisplayFrame& frame, bool wait);
-    void Draw(const DDraw::DisplayFrame& frame);
+    void Present(const DisplayFrame& frame, bool wait);
+    void Draw(const DisplayFrame& frame);
     void Redraw();
     void ShowDesktop();
     void BringGameBack();
@@ -241,17 +240,17 @@ bool SdlBackend::Impl::WindowInFront() const {
 
 // --- the display -----------------------------------------------------------------
 
-HRESULT SdlBackend::Impl::TakeExclusive() {
-    if (window == nullptr) return DDraw::DDERR_INVALIDPARAMS;
+DisplayStatus SdlBackend::Impl::TakeExclusive() {
+    if (window == nullptr) return DisplayStatus::InvalidParams;
     if (options.fullScreen) {
-        if (!EnterFullScreen()) return DDraw::DDERR_GENERIC;
+        if (!EnterFullScreen()) return DisplayStatus::Failed;
     } else {
         FitWindowToDisplay();
     }
     exclusive = true;
     displayHeld = true;
     desktop = DesktopState::GameInFront;
-    return DDraw::DD_OK;
+    return DisplayStatus::Ok;
 }
 
 bool SdlBackend::Impl::EnterFullScreen() {
@@ -277,17 +276,17 @@ void SdlBackend::Impl::FitWindowToDisplay() {
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
-HRESULT SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
-    if (!exclusive) return DDraw::DDERR_NOEXCLUSIVEMODE;
+DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
+    if (!exclusive) return DisplayStatus::NoExclusiveMode;
     if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide)
-        return DDraw::DDERR_UNSUPPORTEDMODE;
+        return DisplayStatus::UnsupportedMode;
     pictureWidth = static_cast<int32_t>(width);
     pictureHeight = static_cast<int32_t>(height);
     if (!options.fullScreen) FitWindowToDisplay();
-    if (renderer == nullptr && !CreateRenderer()) return DDraw::DDERR_UNSUPPORTEDMODE;
-    if (!CreateTexture(pictureWidth, pictureHeight, SDL_PIXELFORMAT_BGR24)) return DDraw::DDERR_UNSUPPORTEDMODE;
+    if (renderer == nullptr && !CreateRenderer()) return DisplayStatus::UnsupportedMode;
+    if (!CreateTexture(pictureWidth, pictureHeight, SDL_PIXELFORMAT_BGR24)) return DisplayStatus::UnsupportedMode;
     Redraw();  // the form's colour until the first frame
-    return DDraw::DD_OK;
+    return DisplayStatus::Ok;
 }
 
 bool SdlBackend::Impl::CreateRenderer() {
@@ -361,7 +360,7 @@ void SdlBackend::Impl::RegainDisplayIfInFront() {
 
 // --- presenting ------------------------------------------------------------------
 
-void SdlBackend::Impl::Present(const DDraw::DisplayFrame& frame, bool wait) {
+void SdlBackend::Impl::Present(const DisplayFrame& frame, bool wait) {
     paintsHeldAfterDialog = false;
     if (desktop == DesktopState::DesktopShown) BringGameBack();
     // A hidden window shows nothing, and a present to it might block.
@@ -375,7 +374,7 @@ void SdlBackend::Impl::Present(const DDraw::DisplayFrame& frame, bool wait) {
     if (wait) pacer.Presented();
 }
 
-void SdlBackend::Impl::Draw(const DDraw::DisplayFrame& frame) {
+void SdlBackend::Impl::Draw(const DisplayFrame& frame) {
     bool usable = FrameIsUsable(frame);
     Uint32 format = TextureFormatOf(frame);
     if (usable && (frame.width != textureWidth || frame.height != textureHeight || format != textureFormat))
@@ -650,13 +649,13 @@ bool SdlBackend::OpenDisplay() { return impl_->videoReady; }
 
 void SdlBackend::CloseDisplay() { impl_->CloseDisplay(); }
 
-HRESULT SdlBackend::TakeExclusive(HWND window) {
-    if (window != TheWindow) return DDraw::DDERR_INVALIDPARAMS;
+DisplayStatus SdlBackend::TakeExclusive(HWND window) {
+    if (window != TheWindow) return DisplayStatus::InvalidParams;
     return impl_->TakeExclusive();
 }
 
-HRESULT SdlBackend::SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
-    if (bitsPerPixel != 24) return DDraw::DDERR_UNSUPPORTEDMODE;
+DisplayStatus SdlBackend::SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
+    if (bitsPerPixel != 24) return DisplayStatus::UnsupportedMode;
     return impl_->SetMode(width, height);
 }
 
@@ -664,7 +663,7 @@ uint64_t SdlBackend::LossEpoch() const { return impl_->lossEpoch; }
 
 bool SdlBackend::DisplayAvailable() const { return impl_->DisplayAvailable(); }
 
-void SdlBackend::Present(const DDraw::DisplayFrame& frame, bool wait) { impl_->Present(frame, wait); }
+void SdlBackend::Present(const DisplayFrame& frame, bool wait) { impl_->Present(frame, wait); }
 
 void SdlBackend::ShowDesktop() { impl_->ShowDesktop(); }
 

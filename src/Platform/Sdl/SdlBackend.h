@@ -6,8 +6,7 @@
 
 #include <memory>
 
-#include "DDraw/DisplayBackend.h"
-#include "Platform/System.h"
+#include "Platform/Backends.h"
 
 namespace Platform {
 
@@ -15,7 +14,7 @@ struct SdlOptions {
     bool fullScreen = true;
 };
 
-class SdlBackend final : public SystemBackend, public DDraw::DisplayBackend {
+class SdlBackend final : public SystemBackend, public DisplayBackend {
 public:
     explicit SdlBackend(SdlOptions options);
     ~SdlBackend() override;
@@ -36,12 +35,12 @@ public:
     // --- DisplayBackend
     bool OpenDisplay() override;
     void CloseDisplay() override;
-    HRESULT TakeExclusive(HWND window) override;
-    HRESULT SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
+    DisplayStatus TakeExclusive(HWND window) override;
+    DisplayStatus SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
     uint32_t RedMask() const override { return 0xFF0000; }
     uint64_t LossEpoch() const override;
     bool DisplayAvailable() const override;
-    void Present(const DDraw::DisplayFrame& frame, bool wait) override;
+    void Present(const DisplayFrame& frame, bool wait) override;
     void ShowDesktop() override;
 
 private:

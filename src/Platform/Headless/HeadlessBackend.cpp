@@ -1,9 +1,8 @@
-#include "Platform/Headless.h"
+#include "Platform/Headless/HeadlessBackend.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "DDraw/DDraw.h"
 #include "Platform/Input.h"
 #include "Platform/Png.h"
 #include "Platform/Signals.h"
@@ -116,9 +115,11 @@ bool HeadlessBackend::OpenDisplay() {
 
 void HeadlessBackend::CloseDisplay() { displayOpen_ = false; }
 
-Platform::HRESULT HeadlessBackend::TakeExclusive(HWND window) { return window == window_ ? 0 : DDraw::DDERR_INVALIDPARAMS; }
+DisplayStatus HeadlessBackend::TakeExclusive(HWND window) {
+    return window == window_ ? DisplayStatus::Ok : DisplayStatus::InvalidParams;
+}
 
-Platform::HRESULT HeadlessBackend::SetMode(uint32_t, uint32_t, uint32_t) { return 0; }
+DisplayStatus HeadlessBackend::SetMode(uint32_t, uint32_t, uint32_t) { return DisplayStatus::Ok; }
 
 void HeadlessBackend::LoseDisplay() {
     displayHeld_ = false;
@@ -129,7 +130,7 @@ void HeadlessBackend::RegainDisplay() { displayHeld_ = true; }
 
 void HeadlessBackend::ShowDesktop() { Record(HeadlessEvent::Desktop); }
 
-void HeadlessBackend::Present(const DDraw::DisplayFrame& frame, bool) {
+void HeadlessBackend::Present(const DisplayFrame& frame, bool) {
     // Keep the shown bytes as they are; the conversion to RGB is only done
     // when a capture or a test looks at them.
     frameWidth_ = frame.width;

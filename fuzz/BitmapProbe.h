@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <optional>
 
-namespace DDUtils {
+namespace Probe {
 
 // The sum of the surface's pixel bytes when the bytes became a surface,
 // nothing when they were rejected. Never throws.
 std::optional<uint32_t> ProbeBitmapBytes(const uint8_t* data, size_t size);
 
-}  // namespace DDUtils
+}  // namespace Probe

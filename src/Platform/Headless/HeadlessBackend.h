@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DDraw/DisplayBackend.h"
-#include "Platform/System.h"
+#include "Platform/Backends.h"
 
 namespace Platform {
 
@@ -34,7 +33,7 @@ struct HeadlessEvent {
     std::string text;
 };
 
-class HeadlessBackend final : public SystemBackend, public DDraw::DisplayBackend {
+class HeadlessBackend final : public SystemBackend, public DisplayBackend {
 public:
     explicit HeadlessBackend(HeadlessOptions options = {});
 
@@ -54,15 +53,15 @@ public:
     // --- DisplayBackend
     bool OpenDisplay() override;
     void CloseDisplay() override;
-    Platform::HRESULT TakeExclusive(HWND window) override;
-    Platform::HRESULT SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
+    DisplayStatus TakeExclusive(HWND window) override;
+    DisplayStatus SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
     uint32_t RedMask() const override { return options_.redMask; }
     int32_t ExtraPitch() const override { return options_.extraPitch; }
     uint64_t LossEpoch() const override { return faults_.LossEpoch(); }
     bool DisplayAvailable() const override { return displayHeld_; }
-    void Present(const DDraw::DisplayFrame& frame, bool wait) override;
+    void Present(const DisplayFrame& frame, bool wait) override;
     void ShowDesktop() override;
-    DDraw::FaultPlan* Faults() override { return &faults_; }
+    FaultPlan* Faults() override { return &faults_; }
 
     // --- for the run controller and tests
     // The frame the game is running now (numbers the captures).
@@ -103,7 +102,7 @@ private:
     void Capture();
 
     HeadlessOptions options_;
-    DDraw::FaultPlan faults_;
+    FaultPlan faults_;
     std::deque<TMsg> queue_;
     std::vector<HeadlessEvent> events_;
     std::vector<uint8_t> shownBytes_;  // the last shown frame, packed rows

@@ -1,28 +1,26 @@
-#include "DDUtils/BitmapProbe.h"
+#include "BitmapProbe.h"
 
 #include <vector>
 
 #include "DDUtils/DDUtils.h"
-#include "DDraw/DisplayBackend.h"
 #include "Platform/Exception.h"
-#include "Platform/Headless.h"
+#include "Platform/Headless/HeadlessBackend.h"
 
-namespace DDUtils {
+namespace Probe {
 
 std::optional<uint32_t> ProbeBitmapBytes(const uint8_t* data, size_t size) {
     static const char* const name = "probe.bmp";
     Platform::HeadlessOptions options;
     options.quiet = true;
     Platform::HeadlessBackend backend(options);
-    DDraw::DisplayBackend* previous = DDraw::CurrentDisplayBackend();
-    DDraw::SetDisplayBackend(&backend);
+    Platform::ScopedBackends installed(Platform::CurrentSystemBackend(), &backend);
     DDraw::IDirectDraw* dd = nullptr;
     std::optional<uint32_t> checksum;
     if (DDraw::DirectDrawCreate(nullptr, &dd, nullptr) == DDraw::DD_OK) {
         // As a resource of the executable, so no file is written.
         Platform::AddBitmapResource(name, std::vector<uint8_t>(data, data + size));
         try {
-            DDraw::IDirectDrawSurface* surface = LoadBitmapSurface(dd, name, 0, 0);
+            DDraw::IDirectDrawSurface* surface = DDUtils::LoadBitmapSurface(dd, name, 0, 0);
             // Read every pixel, so a surface that lies about its size shows.
             uint32_t sum = 0;
             for (int32_t y = 0; y < surface->Height(); ++y)
@@ -35,8 +33,7 @@ std::optional<uint32_t> ProbeBitmapBytes(const uint8_t* data, size_t size) {
         Platform::ClearBitmapResources();
         dd->Release();
     }
-    DDraw::SetDisplayBackend(previous);
     return checksum;
 }
 
-}  // namespace DDUtils
+}  // namespace Probe

@@ -1,6 +1,6 @@
-#include "DDraw/Faults.h"
+#include "Platform/Faults.h"
 
-namespace DDraw {
+namespace Platform {
 
 bool FaultPlan::Hits(const FaultRule& rule, uint64_t number) {
     if (number < rule.first || rule.count == 0) return false;
@@ -9,10 +9,10 @@ bool FaultPlan::Hits(const FaultRule& rule, uint64_t number) {
     return since % rule.every < rule.count;
 }
 
-Platform::HRESULT FaultPlan::Before(DDCall call, const void* object) {
+HRESULT FaultPlan::Before(DDCall call, const void* object) {
     if (OnCall) OnCall(call, object);
     uint64_t number = ++calls_[static_cast<size_t>(call)];
-    Platform::HRESULT answer = 0;
+    HRESULT answer = 0;
     for (const FaultRule& rule : rules_) {
         if (rule.call != call || !Hits(rule, number)) continue;
         if (rule.loseSurfaces) LoseSurfaces(rule.restoreFailures);
@@ -32,4 +32,4 @@ bool FaultPlan::ConsumeRestoreFailure() {
     return true;
 }
 
-}  // namespace DDraw
+}  // namespace Platform

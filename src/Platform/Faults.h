@@ -1,7 +1,8 @@
 #pragma once
-// Scripted display failures for the headless display: a rule makes chosen
-// calls of one kind answer with a chosen result, or take every surface's
-// memory away first, and may make the following Restore calls fail.
+// Scripted display failures, offered by a display backend that can fake them
+// (the headless one): a rule makes chosen calls of one kind of our DirectDraw
+// answer with a chosen result, or take every surface's memory away first, and
+// may make the following Restore calls fail.
 
 #include <array>
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 #include "Platform/Types.h"
 
-namespace DDraw {
+namespace Platform {
 
 enum class DDCall : uint8_t {
     DirectDrawCreate,
@@ -38,7 +39,7 @@ struct FaultRule {
     uint64_t first = 1;   // number (from 1) of the first call of this kind that the rule hits
     uint64_t every = 0;   // 0: hit once; n: hit again every n calls after the first
     uint64_t count = 1;   // consecutive calls hit at each occurrence
-    Platform::HRESULT result = 0;  // answer of a hit call (0: go on with the call)
+    HRESULT result = 0;  // answer of a hit call (0: go on with the call)
     bool loseSurfaces = false;     // a hit takes every surface's memory away
     int restoreFailures = 0;       // ...and makes this many following Restore calls fail
 };
@@ -50,7 +51,7 @@ public:
     // Counts the call and applies the rules that hit it. Returns the result
     // the call must give at once, or 0 to go on normally. object is the
     // surface or display object called.
-    Platform::HRESULT Before(DDCall call, const void* object);
+    HRESULT Before(DDCall call, const void* object);
 
     // Sees every call before the rules apply; tests use it to check order.
     std::function<void(DDCall call, const void* object)> OnCall;
@@ -73,4 +74,4 @@ private:
     int restoreFailuresLeft_ = 0;
 };
 
-}  // namespace DDraw
+}  // namespace Platform
