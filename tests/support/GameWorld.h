@@ -96,7 +96,7 @@ public:
         for (int i = 0; i < count; ++i) Basic().UpdateFrame();
     }
     std::string BitmapFile(int n) const { return dir.File("Test" + std::to_string(n) + ".BMP"); }
-    DDraw::FaultPlan& Faults() { return *backend.Faults(); }
+    Platform::FaultPlan& Faults() { return *backend.Faults(); }
 
     TempDir dir;
     Platform::HeadlessBackend backend;
