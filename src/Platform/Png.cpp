@@ -1,111 +1,97 @@
 #include "Platform/Png.h"
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#ifdef LUMARIS_HAVE_LIBPNG
+#include <png.h>
+#endif
 
 namespace Platform {
 
 namespace {
 
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+bool Fail(std::string* reason, const std::string& text) {
+    if (reason != nullptr) *reason = text;
+    return false;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
-    PutU32(out, static_cast<uint32_t>(body.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    PutU32(out, Crc32(out.data() + start, out.size() - start));
-}
-
-// zlib stream of stored blocks (at most 65535 bytes each) with its Adler-32.
-std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
-    std::vector<uint8_t> out{0x78, 0x01};
-    size_t offset = 0;
-    do {
-        size_t size = std::min<size_t>(raw.size() - offset, 65535);
-        bool last = offset + size == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<uint8_t>(size));
-        out.push_back(static_cast<uint8_t>(size >> 8));
-        out.push_back(static_cast<uint8_t>(~size));
-        out.push_back(static_cast<uint8_t>(~size >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<ptrdiff_t>(offset),
-                   raw.begin() + static_cast<ptrdiff_t>(offset + size));
-        offset += size;
-    } while (offset < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutU32(out, (b << 16) | a);
-    return out;
-}
+// Pictures larger than a display would be are refused before libpng sees
+// them, so the size arithmetic below cannot overflow.
+constexpr int32_t kMaxSide = 1 << 14;
 
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* reason) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        if (reason != nullptr) *reason = std::strerror(errno);
-        return false;
-    }
+    if (file == nullptr) return Fail(reason, std::strerror(errno));
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
     int error = errno;
+    // Closing can still report a delayed write error (a full disk, NFS).
     if (std::fclose(file) != 0 && written) {
         written = false;
         error = errno;
     }
     if (written) return true;
-    if (reason != nullptr) *reason = std::strerror(error);
-    std::remove(path.c_str());  // a picture cut short is no picture
-    return false;
+    // A picture cut short is no picture; a device (/dev/full) is left alone.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    return Fail(reason, std::strerror(error));
+}
+
+std::optional<std::vector<uint8_t>> Encode(int32_t width, int32_t height, const std::vector<uint8_t>& pixels,
+                                           int channels, std::string* reason) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        Fail(reason, "bad picture size " + std::to_string(width) + " x " + std::to_string(height));
+        return std::nullopt;
+    }
+    size_t row = static_cast<size_t>(width) * static_cast<size_t>(channels);
+    if (pixels.size() != row * static_cast<size_t>(height)) {
+        Fail(reason, "picture has " + std::to_string(pixels.size()) + " bytes, expected " +
+                         std::to_string(row * static_cast<size_t>(height)));
+        return std::nullopt;
+    }
+#ifndef LUMARIS_HAVE_LIBPNG
+    Fail(reason, "this build cannot write PNG files");
+    return std::nullopt;
+#else
+    // libpng's simplified interface keeps its own error handling (no longjmp
+    // through our frames) and compresses at zlib's default level.
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    std::vector<uint8_t> png(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = png.size();
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), static_cast<png_int_32>(row),
+                                   nullptr)) {
+        Fail(reason, std::string("cannot encode PNG: ") + image.message);
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    png.resize(size);
+    return png;
+#endif
 }
 
 }  // namespace
 
+std::optional<std::vector<uint8_t>> EncodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
+                                              std::string* reason) {
+    return Encode(width, height, rgb, 3, reason);
+}
+
+std::optional<std::vector<uint8_t>> EncodeRgbaPng(int32_t width, int32_t height, const std::vector<uint8_t>& rgba,
+                                                  std::string* reason) {
+    return Encode(width, height, rgba, 4, reason);
+}
+
 bool WritePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
               std::string* reason) {
-    size_t row = static_cast<size_t>(width) * 3;
-    if (width <= 0 || height <= 0 || rgb.size() != row * static_cast<size_t>(height)) {
-        if (reason != nullptr) *reason = "no picture";
-        return false;
-    }
-    std::vector<uint8_t> raw;
-    raw.reserve((row + 1) * static_cast<size_t>(height));
-    for (int32_t y = 0; y < height; ++y) {
-        raw.push_back(0);  // filter: none
-        raw.insert(raw.end(), rgb.begin() + static_cast<ptrdiff_t>(row * y),
-                   rgb.begin() + static_cast<ptrdiff_t>(row * (y + 1)));
-    }
-    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    PutU32(header, static_cast<uint32_t>(width));
-    PutU32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", StoredZlib(raw));
-    PutChunk(png, "IEND", {});
-    return WriteWholeFile(path, png, reason);
+    std::optional<std::vector<uint8_t>> png = EncodePng(width, height, rgb, reason);
+    return png && WriteWholeFile(path, *png, reason);
 }
 
 }  // namespace Platform

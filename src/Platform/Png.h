@@ -1,16 +1,24 @@
 #pragma once
-// A minimal PNG writer for captured frames: 8-bit RGB, stored (uncompressed)
-// deflate blocks, so it needs no compression library.
+// PNG files of captured frames and screenshots: 8-bit RGB, compressed with
+// libpng at zlib's default level.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Platform {
 
 // rgb: rows from the top, 3 bytes a pixel (red, green, blue), packed.
-// When the file cannot be written completely, no file is left and reason,
-// when given, says why.
+// On failure gives nothing and reason, when given, says why in one line.
+std::optional<std::vector<uint8_t>> EncodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
+                                              std::string* reason = nullptr);
+// The same with an alpha channel: 4 bytes a pixel (red, green, blue, alpha).
+std::optional<std::vector<uint8_t>> EncodeRgbaPng(int32_t width, int32_t height, const std::vector<uint8_t>& rgba,
+                                                  std::string* reason = nullptr);
+
+// Encodes and writes the whole file. When the picture is malformed or the
+// file cannot be written completely, no file is left and reason says why.
 bool WritePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
               std::string* reason = nullptr);
 
