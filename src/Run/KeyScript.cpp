@@ -1,11 +1,16 @@
 #include "Run/KeyScript.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "Platform/Input.h"
+#include "Run/Quote.h"
 
 namespace Run {
 
@@ -54,7 +59,7 @@ std::optional<uint16_t> ParseKeys(const std::string& text, std::string& problem)
                 known = true;
             }
         if (!known) {
-            problem = name.empty() ? "empty key name" : "unknown key '" + name + "'";
+            problem = name.empty() ? "empty key name" : "unknown key " + Quote(name);
             return std::nullopt;
         }
     }
@@ -66,18 +71,48 @@ std::optional<uint16_t> ParseKeys(const std::string& text, std::string& problem)
 }
 
 std::optional<uint64_t> ParseCount(const std::string& text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     errno = 0;
     unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value == 0 || value > (uint64_t{1} << 40)) return std::nullopt;
+    if (errno == ERANGE || value == 0 || value > MaxScriptFrames) return std::nullopt;
     return value;
+}
+
+// Reads at most limit bytes of a file; more than that is an error, so an
+// endless source (/dev/zero) is refused rather than filling the memory.
+bool ReadBounded(const std::string& path, size_t limit, std::string& text, std::string& reason) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    std::array<char, 65536> chunk;
+    bool done = false;
+    while (!done) {
+        ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            reason = std::strerror(errno);
+            break;
+        }
+        if (text.size() + static_cast<size_t>(got) > limit) {
+            reason = "larger than " + std::to_string(limit >> 20) + " MiB, the most a key script may be";
+            break;
+        }
+        text.append(chunk.data(), static_cast<size_t>(got));
+        done = got == 0;
+    }
+    ::close(fd);
+    return done;
 }
 
 }  // namespace
 
 std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& error) {
     KeyScript script;
-    std::stringstream lines(text);
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    std::stringstream lines(text.rfind(byteOrderMark, 0) == 0 ? text.substr(byteOrderMark.size()) : text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         size_t hash = line.find('#');
@@ -90,11 +125,13 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
         std::optional<uint64_t> count = ParseCount(countText);
         std::optional<uint16_t> keys;
         if (!count)
-            problem = "expected a frame count from 1, got '" + countText + "'";
+            problem = "expected a frame count from 1 to " + std::to_string(MaxScriptFrames) + ", got " + Quote(countText);
+        else if (script.total_ + *count > MaxScriptFrames)
+            problem = "the counts add up to more than " + std::to_string(MaxScriptFrames) + " frames";
         else if (keysText.empty())
             problem = "missing keys (use - for none)";
         else if (!extra.empty())
-            problem = "unexpected '" + extra + "'";
+            problem = "unexpected " + Quote(extra);
         else
             keys = ParseKeys(keysText, problem);
         if (!problem.empty()) {
@@ -108,14 +145,12 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
 }
 
 std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path;
+    std::string text, reason;
+    if (!ReadBounded(path, MaxScriptBytes, text, reason)) {
+        error = "cannot read " + path + ": " + reason;
         return std::nullopt;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::optional<KeyScript> script = Parse(text.str(), error);
+    std::optional<KeyScript> script = Parse(text, error);
     if (!script) error = path + ": " + error;
     return script;
 }

@@ -39,11 +39,21 @@ struct ScriptRun {
     uint16_t keys = 0;
 };
 
+// The most frames a run can count to, and so the most a script may hold.
+constexpr uint64_t MaxScriptFrames = UINT32_MAX;
+// The largest key script read, far above any real one: a recording is about
+// ten bytes a change of keys, so 16 MiB holds days of play, while the
+// scripts people write are a few kilobytes.
+constexpr size_t MaxScriptBytes = size_t{16} << 20;
+
 class KeyScript {
 public:
     // Parses a script; on a malformed line gives nothing and sets error to
-    // a message with the line number.
+    // a message with the line number. A leading UTF-8 byte-order mark is
+    // skipped, as editors write one.
     static std::optional<KeyScript> Parse(const std::string& text, std::string& error);
+    // Reads and parses a file of at most MaxScriptBytes; on failure error
+    // names the file and says why.
     static std::optional<KeyScript> Load(const std::string& path, std::string& error);
 
     // Keys held in frame n (from 1); 0 beyond the end.

@@ -6,6 +6,9 @@
 #include <map>
 #include <sstream>
 
+#include "Run/KeyScript.h"
+#include "Run/Quote.h"
+
 namespace Run {
 
 namespace {
@@ -104,7 +107,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         auto setter = ValueOptions().find(name);
         if (setter == ValueOptions().end()) {
-            error = "unknown option '" + args[i] + "' (try --help)";
+            error = "unknown option " + Quote(args[i]) + " (try --help)";
             return std::nullopt;
         }
         std::string value;
@@ -117,7 +120,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
         if (!setter->second(options, value)) {
-            error = "bad value '" + value + "' for option " + name;
+            error = "bad value " + Quote(value) + " for option " + name;
             return std::nullopt;
         }
         seen.insert(name);
@@ -140,16 +143,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     return options;
 }
 
+// The help states the bounds of a key script in words.
+static_assert(MaxScriptBytes == size_t{16} << 20 && MaxScriptFrames == 4294967295u);
+
 std::string UsageText() {
     return "Usage: lumaris [options]\n"
            "  (no options)          full screen; Esc or F12 quits\n"
            "  --window              an ordinary window at an integer scale\n"
            "  --record FILE         write the keys of every frame as a key script\n"
            "  --trace FILE          write one JSON line per frame\n"
-           "  --frames N            stop after N frames\n"
-           "  --headless            no window, no sound, frames back to back; also:\n"
+           "  --frames N            stop after N frames (at most 4294967295)\n"
+           "  --headless            no window, no sound, frames back to back; without\n"
+           "                        --frames or --input the run never ends; also:\n"
            "    --input FILE        key script: lines '<count> <keys>', keys '-' or\n"
-           "                        Left+Right+Up+Down+Ctrl+Alt+Shift+Esc+F12\n"
+           "                        Left+Right+Up+Down+Ctrl+Alt+Shift+Esc+F12; at most\n"
+           "                        16 MiB and 4294967295 frames in all\n"
            "    --tick-start MS     virtual clock start (default 0)\n"
            "    --tick-step MS      virtual clock step per flip (default 16)\n"
            "    --pixel-format bgr|rgb   red in the high byte (bgr, default) or the low\n"

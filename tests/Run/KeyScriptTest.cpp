@@ -36,6 +36,11 @@ TEST(KeyScriptTest, RejectsMalformedLinesWithTheirNumber) {
         {"2 Left++Up\n", "line 1: empty key name"},
         {"2 Left+\n", "line 1: empty key name"},
         {"99999999999999999999999 -\n", "line 1"},
+        {"4294967296 -\n", "line 1: expected a frame count from 1 to 4294967295, got '4294967296'"},
+        {"4294967295 -\n1 Left\n", "line 2: the counts add up to more than 4294967295 frames"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "1 -\n", "line 1: expected a frame count from 1 to 4294967295, got '\\xef\\xbb\\xbf1'"},
+        {"1 Left+\x1b[2J\n", "line 1: unknown key '\\x1b[2J'"},
+        {"1 - \t\x7f\n", "line 1: unexpected '\\x7f'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -43,6 +48,20 @@ TEST(KeyScriptTest, RejectsMalformedLinesWithTheirNumber) {
         EXPECT_FALSE(KeyScript::Parse(c.text, error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+}
+
+TEST(KeyScriptTest, ABadTokenIsQuotedByAShortPrefixOnly) {
+    std::string error;
+    EXPECT_FALSE(KeyScript::Parse("1 Left+" + std::string(10 << 20, 'Q') + "\n", error));
+    EXPECT_EQ(error, "line 1: unknown key '" + std::string(40, 'Q') + "' (the first 40 of 10485760 bytes)");
+}
+
+TEST(KeyScriptTest, AByteOrderMarkAtTheStartIsSkipped) {
+    std::string error;
+    std::optional<KeyScript> script = KeyScript::Parse("\xEF\xBB\xBF# saved by an editor\r\n2 Up\r\n", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->TotalFrames(), 2u);
+    EXPECT_EQ(script->KeysAt(1), KeyUp);
 }
 
 TEST(KeyScriptTest, RecordingMergesEqualFramesAndReadsBack) {
