@@ -15,6 +15,8 @@ using Platform::TObject;
 
 TBasic* Basic = nullptr;
 
+TBasicView* BasicView() { return Basic; }
+
 namespace {
 
 constexpr int32_t ScreenWidth = 640;
@@ -158,18 +160,14 @@ void TBasic::UpdateFrame() {
     ++FrameCount;
     if (Observer != nullptr) Observer->FrameBegin(FrameCount);
     RenderFrame();
-    HRESULT result;
-    do {
-        result = Primary->Flip(nullptr, DDFLIP_WAIT);
-    } while (!CheckResult(result));
+    RetryUntilChecked(*this, [this] { return Primary->Flip(nullptr, DDFLIP_WAIT); });
     if (Observer != nullptr) Observer->FrameEnd(FrameCount);
 }
 
 void TBasic::RenderFrame() {
-    HRESULT result;
-    do {
-        result = BackBuffer()->BltFast(0, 0, BackgroundSurface(), &WholeScreen, DDBLTFAST_NOCOLORKEY);
-    } while (!CheckResult(result));
+    RetryUntilChecked(*this, [this] {
+        return BackBuffer()->BltFast(0, 0, BackgroundSurface(), &WholeScreen, DDBLTFAST_NOCOLORKEY);
+    });
     RunObjectPass();
 }
 
@@ -214,16 +212,20 @@ void TBasic::ReloadBitmaps() {
 bool TBasic::LockBack() {
     if (Locked) return LockHeld;
     LockDesc.dwSize = DDSURFACEDESC_SIZE;
-    HRESULT result;
-    do {
-        result = BackBuffer() != nullptr ? BackBuffer()->Lock(&WholeScreen, &LockDesc, DDLOCK_WAIT, nullptr)
-                                         : DDERR_GENERIC;
-    } while (!CheckResult(result));
+    HRESULT result = RetryUntilChecked(*this, [this] {
+        return BackBuffer() != nullptr ? BackBuffer()->Lock(&WholeScreen, &LockDesc, DDLOCK_WAIT, nullptr)
+                                       : DDERR_GENERIC;
+    });
     Locked = true;
     LockHeld = result == DD_OK;
     // A lock that failed describes no memory: make sure nobody writes through it.
     if (!LockHeld) LockDesc.lpSurface = nullptr;
     return LockHeld;
+}
+
+HRESULT TBasic::BltSprite(int32_t x, int32_t y, const RECT& source) {
+    if (BackBuffer() == nullptr) return DD_OK;
+    return BackBuffer()->BltFast(x, y, SpriteSurface(), &source, DDBLTFAST_SRCCOLORKEY);
 }
 
 void TBasic::UnlockBack() {
@@ -270,10 +272,8 @@ void TBasic::CaptureLightStamp() {
 
     DDSURFACEDESC desc;
     desc.dwSize = DDSURFACEDESC_SIZE;
-    HRESULT result;
-    do {
-        result = SpriteSurface()->Lock(&WholeScreen, &desc, DDLOCK_WAIT, nullptr);
-    } while (!CheckResult(result));
+    HRESULT result =
+        RetryUntilChecked(*this, [&] { return SpriteSurface()->Lock(&WholeScreen, &desc, DDLOCK_WAIT, nullptr); });
     // Without a lock nothing can be read: the stamp stays empty and lights
     // draw nothing.
     if (result != DD_OK) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DDraw/DDraw.h"
+#include "MainUnt7/BasicView.h"
 #include "Platform/Forms.h"
 
 namespace MainUnt7 {
@@ -23,7 +24,7 @@ public:
     virtual void FrameEnd(uint32_t frame) = 0;
 };
 
-class TBasic : public Platform::TForm {
+class TBasic : public Platform::TForm, public TBasicView {
 public:
     explicit TBasic(Platform::TApplication& application);
 
@@ -31,11 +32,9 @@ public:
     bool Locked = false;
     bool WasActive = false;
     bool Active = false;
-    bool SwapRB = false;
     IDirectDraw* DDObject = nullptr;
     IDirectDrawSurface* Primary = nullptr;
     std::array<IDirectDrawSurface*, 3> Surfaces{};
-    DDraw::DDSURFACEDESC LockDesc;
     // True while the lock that LockBack took actually holds the back buffer.
     bool LockHeld = false;
     // UpdateFrame calls so far.
@@ -59,13 +58,12 @@ public:
     void AppMessage(Platform::TMsg& msg, bool& handled);
     void UpdateFrame();
     void RenderFrame();
-    bool CheckResult(HRESULT result);
+    bool CheckResult(HRESULT result) override;
     HRESULT RestoreSurfaces();
     void ReloadBitmaps();
-    // Returns whether a lock of the back buffer is held; when it is not,
-    // nothing may be written through LockDesc.
-    bool LockBack();
-    void UnlockBack();
+    bool LockBack() override;
+    void UnlockBack() override;
+    HRESULT BltSprite(int32_t x, int32_t y, const DDraw::RECT& source) override;
 
     // --- application events
     void FormPaint(Platform::TObject* sender);

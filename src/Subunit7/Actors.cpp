@@ -1,13 +1,10 @@
 // Object memory, the table of slots, placing, moving and hitting.
 #include <new>
 
-#include "DDraw/DDraw.h"
-#include "MainUnt7/MainUnt7.h"
+#include "MainUnt7/BasicView.h"
 #include "Subunit7/Subunit7.h"
 
 namespace Subunit7 {
-
-using MainUnt7::Basic;
 
 std::array<TActor*, MaxActors + 1> Actors{};
 std::function<bool()> ActorAllocationFails;
@@ -148,11 +145,8 @@ bool TActor::HitScan(TKindSet targets) {
 }
 
 void TActor::DrawSprite() {
-    if (Basic == nullptr || Basic->BackBuffer() == nullptr) return;
-    DDraw::HRESULT result;
-    do {
-        result = Basic->BackBuffer()->BltFast(X, Y, Basic->SpriteSurface(), &SrcRect, DDraw::DDBLTFAST_SRCCOLORKEY);
-    } while (!Basic->CheckResult(result));
+    MainUnt7::TBasicView* view = MainUnt7::BasicView();
+    if (view != nullptr) MainUnt7::RetryUntilChecked(*view, [&] { return view->BltSprite(X, Y, SrcRect); });
 }
 
 }  // namespace Subunit7

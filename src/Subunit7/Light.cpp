@@ -6,12 +6,13 @@
 #include <emmintrin.h>
 #endif
 
-#include "MainUnt7/MainUnt7.h"
+#include "MainUnt7/BasicView.h"
 #include "Subunit7/Subunit7.h"
 
 namespace Subunit7 {
 
-using MainUnt7::Basic;
+using MainUnt7::BasicView;
+using MainUnt7::TBasicView;
 
 TLightStamp LightStamp;
 
@@ -117,7 +118,8 @@ void BlendRows(const BlendJob& job) {
 }  // namespace
 
 void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, int32_t intensity) {
-    if (x < 0 || y < 0 || stamp == nullptr || stamp->empty() || Basic == nullptr) return;
+    TBasicView* view = BasicView();
+    if (x < 0 || y < 0 || stamp == nullptr || stamp->empty() || view == nullptr) return;
     const uint32_t header = (*stamp)[0];
     const int32_t w = static_cast<int32_t>(header & 0xFFFF);
     const int32_t h = static_cast<int32_t>(header >> 16);
@@ -125,14 +127,14 @@ void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, in
     // Outside 1 .. (W x H) div 2 the falloff divisor would be zero: refuse.
     const int64_t area = int64_t{w} * h;
     if (intensity < 1 || intensity > area / 2) return;
-    const DDraw::DDSURFACEDESC& lock = Basic->LockDesc;
+    const DDraw::DDSURFACEDESC& lock = view->LockDesc;
     if (lock.lpSurface == nullptr) return;
     // Only the part on the locked surface is drawn.
     const int64_t columns = std::min<int64_t>(w, int64_t{lock.dwWidth} - x);
     const int64_t rows = std::min<int64_t>(h, int64_t{lock.dwHeight} - y);
     if (columns <= 0 || rows <= 0 || w > MaxStampWidth) return;
 
-    if (Basic->SwapRB && (tint == 0 || tint == 2)) tint = static_cast<uint8_t>(2 - tint);
+    if (view->SwapRB && (tint == 0 || tint == 2)) tint = static_cast<uint8_t>(2 - tint);
     BlendJob job;
     job.topLeft = static_cast<uint8_t*>(lock.lpSurface) + static_cast<ptrdiff_t>(y) * lock.lPitch +
                   static_cast<ptrdiff_t>(x) * 3;
@@ -161,10 +163,11 @@ namespace {
 // Lock, blend, fade, unlock. Without a lock the picture is left alone, but
 // the light still fades.
 void DrawLight(TMover& light, uint8_t tint, int32_t fade) {
-    const bool locked = Basic != nullptr && Basic->LockBack();
+    TBasicView* view = BasicView();
+    const bool locked = view != nullptr && view->LockBack();
     if (locked) BlendLight(tint, light.X, light.Y, &LightStamp, light.Energy);
     light.Energy -= fade;
-    if (Basic != nullptr) Basic->UnlockBack();
+    if (view != nullptr) view->UnlockBack();
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 // The enemy and the player ship.
 #include <cstdlib>
 
-#include "MainUnt7/MainUnt7.h"
+#include "MainUnt7/BasicView.h"
 #include "Platform/Input.h"
 #include "Subunit7/Subunit7.h"
 
 namespace Subunit7 {
-
-using MainUnt7::Basic;
 
 namespace {
 
@@ -72,13 +70,11 @@ void TPlayer::Draw() {
         Frame ^= 1;
         FrameTick = Platform::GetTickCount();
     }
-    if (Basic == nullptr || Basic->BackBuffer() == nullptr) return;
+    MainUnt7::TBasicView* view = MainUnt7::BasicView();
+    if (view == nullptr) return;
     const size_t entry = static_cast<size_t>(Kind) + static_cast<size_t>(Frame);
     TRect rect = entry < SpriteRects.size() ? SpriteRects[entry] : SrcRect;
-    DDraw::HRESULT result;
-    do {
-        result = Basic->BackBuffer()->BltFast(X, Y, Basic->SpriteSurface(), &rect, DDraw::DDBLTFAST_SRCCOLORKEY);
-    } while (!Basic->CheckResult(result));
+    MainUnt7::RetryUntilChecked(*view, [&] { return view->BltSprite(X, Y, rect); });
 }
 
 bool TPlayer::Step() {
