@@ -150,7 +150,7 @@ long PeakResidentKiB(const std::string& scriptPath) {
 
 TEST(SoakTest, MemoryStaysFlatOverALongRun) {
     TestSupport::TempDir dir;
-    std::ofstream(dir.File("short.txt")) << RandomScript(5000);
+    std::ofstream(dir.File("short.txt")) << RandomScript(LUMARIS_SOAK_EARLY_FRAMES);
     std::ofstream(dir.File("long.txt")) << RandomScript(LUMARIS_SOAK_FRAMES);
     long early = PeakResidentKiB(dir.File("short.txt"));
     long late = PeakResidentKiB(dir.File("long.txt"));
