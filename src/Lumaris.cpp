@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
 #ifdef LUMARIS_HAVE_SDL
     Platform::SdlOptions sdlOptions;
     sdlOptions.fullScreen = options->display == Run::DisplayMode::FullScreen;
+    sdlOptions.linearFilter = options->scaleFilter == Run::ScaleFilter::Linear;
+    sdlOptions.integerScale = options->integerScale;
+    sdlOptions.windowScale = static_cast<int32_t>(options->windowScale);
     Platform::SdlBackend sdl(sdlOptions);
     Run::Backends backends{&sdl, &sdl, nullptr};
     return Run::RunProgram(*options, nullptr, backends);

@@ -8,10 +8,10 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev xfonts-base libpng-dev
+  libsdl2-dev libx11-dev xfonts-base libpng-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth xdotool openbox
 )
 JOBS=$(nproc 2>/dev/null || echo 2)
 

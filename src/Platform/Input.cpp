@@ -34,11 +34,18 @@ void Keyboard::Set(int vk, bool held) {
     latched_[vk] = held;
 }
 
+void Keyboard::HoldFromPad(int vk, bool held) {
+    if (!Valid(vk)) return;
+    if (held && !padDown_[vk]) latched_[vk] = true;
+    padDown_[vk] = held;
+}
+
 void Keyboard::ReleaseAll() { down_.fill(false); }
 
 bool Keyboard::AnySideDown(int vk) const {
+    if (padDown_[vk]) return true;
     int left = 0, right = 0;
-    if (SidesOf(vk, left, right)) return down_[vk] || down_[left] || down_[right];
+    if (SidesOf(vk, left, right)) return down_[vk] || down_[left] || down_[right] || padDown_[left] || padDown_[right];
     return down_[vk];
 }
 
@@ -73,6 +80,7 @@ std::vector<KeyPoll> Keyboard::TakePolls() {
 void Keyboard::Reset() {
     down_.fill(false);
     latched_.fill(false);
+    padDown_.fill(false);
     polls_.clear();
 }
 

@@ -39,6 +39,10 @@ public:
     void Release(int vk);
     // A scripted state: down exactly when held, with no memory of earlier presses.
     void Set(int vk, bool held);
+    // Gamepads hold keys in a layer of their own, so a key held both on the
+    // keyboard and on a pad stays down until both let go of it.
+    void HoldFromPad(int vk, bool held);
+    // The keyboard's keys only: a pad's releases still arrive when ours do not.
     void ReleaseAll();
     bool IsDown(int vk) const;
 
@@ -57,6 +61,7 @@ private:
 
     std::array<bool, 256> down_{};
     std::array<bool, 256> latched_{};
+    std::array<bool, 256> padDown_{};
     std::vector<KeyPoll> polls_;
     bool logPolls_ = false;
 };

@@ -70,6 +70,20 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
         {"--trace", [](Options& o, const std::string& v) { o.traceFile = v; return !v.empty(); }},
         {"--input", [](Options& o, const std::string& v) { o.inputFile = v; return !v.empty(); }},
         {"--record", [](Options& o, const std::string& v) { o.recordFile = v; return !v.empty(); }},
+        {"--scale-filter",
+         [](Options& o, const std::string& v) {
+             if (v == "nearest") o.scaleFilter = ScaleFilter::Nearest;
+             else if (v == "linear") o.scaleFilter = ScaleFilter::Linear;
+             else return false;
+             return true;
+         }},
+        {"--scale",
+         [](Options& o, const std::string& v) {
+             auto n = ParseUnsigned(v, MaxWindowScale);
+             if (!n || *n == 0) return false;
+             o.windowScale = static_cast<uint32_t>(*n);
+             return true;
+         }},
     };
     return options;
 }
@@ -79,6 +93,17 @@ const std::vector<std::string>& HeadlessOnly() {
     static const std::vector<std::string> names = {"--tick-start", "--tick-step", "--pixel-format",
                                                    "--capture",    "--capture-frames", "--input"};
     return names;
+}
+
+// Options about showing the picture, which a headless run does not do.
+const std::vector<std::string>& DisplayOnly() {
+    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--scale"};
+    return names;
+}
+
+bool IsFlag(const std::string& name) {
+    return name == "--headless" || name == "--window" || name == "--help" || name == "-h" ||
+           name == "--integer-scale";
 }
 
 }  // namespace
@@ -94,7 +119,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             inlineValue = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        if (name == "--headless" || name == "--window" || name == "--help" || name == "-h") {
+        if (IsFlag(name)) {
             if (inlineValue) {
                 error = "option " + name + " takes no value";
                 return std::nullopt;
@@ -102,6 +127,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (name == "--headless") options.display = DisplayMode::Headless;
             if (name == "--window") window = true;
             if (name == "--help" || name == "-h") options.help = true;
+            if (name == "--integer-scale") options.integerScale = true;
             seen.insert(name);
             continue;
         }
@@ -136,6 +162,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "option " + name + " needs --headless";
                 return std::nullopt;
             }
+    if (options.display == DisplayMode::Headless)
+        for (const std::string& name : DisplayOnly())
+            if (seen.count(name)) {
+                error = "option " + name + " does not go with --headless";
+                return std::nullopt;
+            }
     if (seen.count("--capture-frames") && options.captureDir.empty()) {
         error = "option --capture-frames needs --capture";
         return std::nullopt;
@@ -150,6 +182,11 @@ std::string UsageText() {
     return "Usage: lumaris [options]\n"
            "  (no options)          full screen; Esc or F12 quits\n"
            "  --window              an ordinary window at an integer scale\n"
+           "  --scale N             the window at N times 640x480 (1 to 16; default: the\n"
+           "                        largest that fits the display)\n"
+           "  --scale-filter nearest|linear   sharp pixels (nearest, default) or smooth\n"
+           "  --integer-scale       full screen: whole multiples of 640x480 only, black\n"
+           "                        around them (default: as large as fits, in proportion)\n"
            "  --record FILE         write the keys of every frame as a key script\n"
            "  --trace FILE          write one JSON line per frame\n"
            "  --frames N            stop after N frames (at most 4294967295)\n"
@@ -162,7 +199,14 @@ std::string UsageText() {
            "    --tick-step MS      virtual clock step per flip (default 16)\n"
            "    --pixel-format bgr|rgb   red in the high byte (bgr, default) or the low\n"
            "    --capture DIR       write each shown frame as DIR/NNNNNN.png\n"
-           "    --capture-frames 1,50,200   only these frames\n";
+           "    --capture-frames 1,50,200   only these frames\n"
+           "Keys while it runs:\n"
+           "  arrows move; Ctrl bullets, Alt light balls, Shift streaks; Esc or F12 quits\n"
+           "  F11                   full screen or window (Alt+Enter cannot: Alt is a game key)\n"
+           "  PrintScreen           save the shown frame as lumaris-YYYYMMDD-HHMMSS.png in\n"
+           "                        $XDG_PICTURES_DIR, else ~/Pictures, else here\n"
+           "Gamepads (plug in or out at any time): d-pad or left stick move, A Ctrl,\n"
+           "  B Alt, X Shift, Start or Back Esc\n";
 }
 
 }  // namespace Run

@@ -10,6 +10,10 @@
 namespace Run {
 
 enum class DisplayMode { FullScreen, Window, Headless };
+enum class ScaleFilter { Nearest, Linear };
+
+// Largest --scale: a bigger window would exceed what window systems take.
+inline constexpr uint32_t MaxWindowScale = 16;
 
 struct Options {
     DisplayMode display = DisplayMode::FullScreen;
@@ -22,6 +26,10 @@ struct Options {
     std::string traceFile;
     std::string inputFile;
     std::string recordFile;
+    // How the picture is scaled on a display (window or full screen).
+    ScaleFilter scaleFilter = ScaleFilter::Nearest;
+    bool integerScale = false;  // full screen: whole multiples only
+    uint32_t windowScale = 0;   // window: times 640 x 480; 0: the largest that fits
     bool help = false;
 };
 

@@ -89,6 +89,13 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(options->captureFrames, (std::set<uint32_t>{1, 50, 200}));
     EXPECT_EQ(options->inputFile, "i");
     ASSERT_TRUE(ParseOptions({"--window", "--record", "r"}, error));
+    std::optional<Options> shown = ParseOptions({"--scale-filter=linear", "--integer-scale", "--scale", "16"}, error);
+    ASSERT_TRUE(shown) << error;
+    EXPECT_EQ(shown->scaleFilter, ScaleFilter::Linear);
+    EXPECT_TRUE(shown->integerScale);
+    EXPECT_EQ(shown->windowScale, 16u);
+    EXPECT_EQ(ParseOptions({"--window"}, error)->scaleFilter, ScaleFilter::Nearest);
+    EXPECT_EQ(ParseOptions({"--window"}, error)->windowScale, 0u);
     EXPECT_EQ(ParseOptions({}, error)->display, DisplayMode::FullScreen);
     EXPECT_FALSE(ParseOptions({"--tick-start", "4294967296", "--headless"}, error));
     EXPECT_FALSE(ParseOptions({"--headless=yes"}, error));

@@ -74,6 +74,12 @@ TEST(ProgramTest, BadOptionsGetOneLineNamingThemAndStatus2) {
         {{"--headless", "--capture-frames", "1,,2", "--capture", "/tmp"}, "--capture-frames"},
         {{"--capture", "/tmp"}, "--capture"},
         {{"--window", "--headless"}, "--window"},
+        {{"--window", "--scale", "0"}, "--scale"},
+        {{"--window", "--scale", "17"}, "--scale"},
+        {{"--scale-filter", "bilinear"}, "--scale-filter"},
+        {{"--integer-scale=yes"}, "--integer-scale"},
+        {{"--headless", "--scale", "2"}, "--scale"},
+        {{"--headless", "--integer-scale"}, "--integer-scale"},
         {{"--headless", "--input", "/nonexistent/keys.txt"}, "/nonexistent/keys.txt"},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,12 @@
 #include "Platform/Input.h"
 #include "Platform/Signals.h"
 #include "Platform/Sdl/SdlBeep.h"
+#include "Platform/Sdl/SdlGamepad.h"
 #include "Platform/Sdl/SdlKeys.h"
 #include "Platform/Sdl/SdlPacer.h"
+#include "Platform/Sdl/SdlScaling.h"
+#include "Platform/Sdl/SdlScreenshot.h"
+#include "Platform/Sdl/SdlX11.h"
 
 namespace Platform {
 
@@ -25,8 +29,6 @@ constexpr int MaxEventsPerPump = 64;
 // long to show and focus the window before its events count again.
 constexpr Uint32 ReturnSettleMs = 250;
 constexpr Uint32 ReturnGiveUpMs = 2000;
-// Window mode: the picture's integer scale fits in this share of the display.
-constexpr double WindowShareOfDisplay = 0.9;
 constexpr int32_t MaxWindowCoordinate = 16384;
 constexpr int32_t MaxPictureSide = 4096;
 
@@ -83,15 +85,20 @@ struct SdlBackend::Impl {
     // --- the display
     DisplayStatus TakeExclusive();
     bool EnterFullScreen();
-    void FitWindowToDisplay();
+    bool FillDisplay();
+    void ToggleFullScreen();
+    void GoFullScreen();
+    void LeaveFullScreen();
+    void PlaceWindow();
+    void ApplyStyle();
     DisplayStatus SetMode(uint32_t width, uint32_t height);
     bool CreateRenderer();
     bool CreateTexture(int32_t width, int32_t height, Uint32 format);
-    void ApplyRendererLayout();
+    void CopyPicture();
     void FreeRenderer();
     void CloseDisplay();
     int RefreshRate() const;
-    bool HoldsFullScreen() const { return options.fullScreen && exclusive && window != nullptr; }
+    bool HoldsFullScreen() const { return fullScreenNow && exclusive && window != nullptr; }
     bool DisplayAvailable() const { return !HoldsFullScreen() || displayHeld; }
     void LoseDisplay();
     void RegainDisplayIfInFront();
@@ -114,7 +121,10 @@ struct SdlBackend::Impl {
     void Queue(const SDL_Event& event);
     std::optional<TMsg> Translate(const SDL_Event& event);
     std::optional<TMsg> TranslateWindowEvent(const SDL_WindowEvent& event);
+    void HandleOwnKeys(const SDL_KeyboardEvent& key);
     TMsg KeyMessage(const SDL_KeyboardEvent& key);
+    void QueuePadKeys(const SDL_Event& event);
+    TMsg KeyTransition(int vk, bool down, int32_t modifiers);
     std::optional<TMsg> CloseMessage();
     std::optional<TMsg> PaintMessage();
     std::optional<TMsg> MouseMoveMessage();
@@ -127,6 +137,11 @@ struct SdlBackend::Impl {
 
     SdlOptions options;
     bool videoReady = false;
+    bool fullScreenNow = true;       // full screen now, or a window (F11 switches)
+    bool fillingDisplay = false;     // full screen made by hand, with no window manager to ask
+    std::optional<SDL_Rect> windowPlace;  // where the window was before it went full screen
+    bool screenshotWanted = false;   // PrintScreen: save the next frame shown
+    uint64_t framesPresented = 0;    // one a flip: the frame's number in a trace
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -158,11 +173,13 @@ struct SdlBackend::Impl {
 
     Sdl::FramePacer pacer;
     Sdl::Beeper beeper;
+    Sdl::Gamepads gamepads;
+    std::vector<Sdl::PadKey> padKeys;  // the keys one pad event changed
 };
 
 // --- start and end ---------------------------------------------------------------
 
-SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen) {
+SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen), fullScreenNow(chosen.fullScreen) {
     // The program handles SIGINT and SIGTERM itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the window is one close request, not also a quit event.
@@ -179,10 +196,12 @@ SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen) {
     videoReady = true;
     // Key presses are read as keys, never as typed text.
     SDL_StopTextInput();
+    gamepads.Start();
 }
 
 SdlBackend::Impl::~Impl() {
     DestroyWindow();
+    gamepads.Stop();
     beeper.Close();
     SDL_Quit();
 }
@@ -213,11 +232,16 @@ void SdlBackend::Impl::ShowWindow() {
 void SdlBackend::Impl::SetWindowStyle(const WindowStyle& chosen) {
     if (window == nullptr) return;
     style = chosen;
-    // Window mode keeps an ordinary decorated window whatever the form asks.
-    bool bordered = !options.fullScreen || !style.borderless;
+    ApplyStyle();
+}
+
+// A window stays an ordinary decorated window with the pointer whatever the
+// form asks; full screen follows the form.
+void SdlBackend::Impl::ApplyStyle() {
+    bool bordered = !fullScreenNow || !style.borderless;
     SDL_SetWindowBordered(window, bordered ? SDL_TRUE : SDL_FALSE);
     // Hides the pointer over our window only.
-    SDL_ShowCursor(style.cursorHidden ? SDL_DISABLE : SDL_ENABLE);
+    SDL_ShowCursor(fullScreenNow && style.cursorHidden ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void SdlBackend::Impl::DestroyWindow() {
@@ -242,10 +266,10 @@ bool SdlBackend::Impl::WindowInFront() const {
 
 DisplayStatus SdlBackend::Impl::TakeExclusive() {
     if (window == nullptr) return DisplayStatus::InvalidParams;
-    if (options.fullScreen) {
+    if (fullScreenNow) {
         if (!EnterFullScreen()) return DisplayStatus::Failed;
     } else {
-        FitWindowToDisplay();
+        PlaceWindow();
     }
     exclusive = true;
     displayHeld = true;
@@ -254,6 +278,7 @@ DisplayStatus SdlBackend::Impl::TakeExclusive() {
 }
 
 bool SdlBackend::Impl::EnterFullScreen() {
+    if (!Sdl::HasWindowManager(window)) return FillDisplay();
     if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         ReportSdlError("cannot enter full screen");
         return false;
@@ -261,18 +286,65 @@ bool SdlBackend::Impl::EnterFullScreen() {
     return true;
 }
 
-// An ordinary window at the largest integer scale of the picture that fits
-// the display comfortably, centred on it.
-void SdlBackend::Impl::FitWindowToDisplay() {
+// With no window manager nobody answers a request for full screen (a bare
+// X server, as in kiosks): the window covers the display by itself.
+bool SdlBackend::Impl::FillDisplay() {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds) != 0) {
+        ReportSdlError("cannot enter full screen");
+        return false;
+    }
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    SDL_RaiseWindow(window);
+    fillingDisplay = true;
+    return true;
+}
+
+// F11: the same window, the same surfaces, the scene runs on.
+void SdlBackend::Impl::ToggleFullScreen() {
+    if (!exclusive || desktop != DesktopState::GameInFront) return;
+    if (fullScreenNow)
+        LeaveFullScreen();
+    else
+        GoFullScreen();
+}
+
+void SdlBackend::Impl::GoFullScreen() {
+    SDL_Rect place{};
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    SDL_GetWindowSize(window, &place.w, &place.h);
+    windowPlace = place;
+    fullScreenNow = true;
+    ApplyStyle();
+    if (!EnterFullScreen()) LeaveFullScreen();
+}
+
+void SdlBackend::Impl::LeaveFullScreen() {
+    fullScreenNow = false;
+    SDL_SetWindowFullscreen(window, 0);
+    fillingDisplay = false;
+    PlaceWindow();
+    ApplyStyle();
+}
+
+// An ordinary window where it was last, or else at the chosen multiple of
+// the picture (by default the largest that fits the display comfortably),
+// centred on the display.
+void SdlBackend::Impl::PlaceWindow() {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    if (windowPlace) {
+        SDL_SetWindowSize(window, windowPlace->w, windowPlace->h);
+        SDL_SetWindowPosition(window, windowPlace->x, windowPlace->y);
+        return;
+    }
     int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     SDL_Rect usable{0, 0, pictureWidth, pictureHeight};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-    int across = static_cast<int>(usable.w * WindowShareOfDisplay) / pictureWidth;
-    int down = static_cast<int>(usable.h * WindowShareOfDisplay) / pictureHeight;
-    int scale = std::max(1, std::min(across, down));
-    SDL_SetWindowFullscreen(window, 0);
-    SDL_SetWindowBordered(window, SDL_TRUE);
-    SDL_SetWindowSize(window, pictureWidth * scale, pictureHeight * scale);
+    int scale = Sdl::WindowScale(options.windowScale, usable.w, usable.h, pictureWidth, pictureHeight);
+    SDL_SetWindowSize(window, ClampSize(pictureWidth * scale), ClampSize(pictureHeight * scale));
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
@@ -282,7 +354,7 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
         return DisplayStatus::UnsupportedMode;
     pictureWidth = static_cast<int32_t>(width);
     pictureHeight = static_cast<int32_t>(height);
-    if (!options.fullScreen) FitWindowToDisplay();
+    if (!fullScreenNow) PlaceWindow();
     if (renderer == nullptr && !CreateRenderer()) return DisplayStatus::UnsupportedMode;
     if (!CreateTexture(pictureWidth, pictureHeight, SDL_PIXELFORMAT_BGR24)) return DisplayStatus::UnsupportedMode;
     Redraw();  // the form's colour until the first frame
@@ -313,15 +385,20 @@ bool SdlBackend::Impl::CreateTexture(int32_t width, int32_t height, Uint32 forma
     textureWidth = width;
     textureHeight = height;
     textureFormat = format;
-    ApplyRendererLayout();
+    SDL_SetTextureScaleMode(texture, options.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return true;
 }
 
 // Full screen scales the picture to fit, keeping its proportions (bars around
-// it); window mode shows it at a whole multiple of its size.
-void SdlBackend::Impl::ApplyRendererLayout() {
-    SDL_RenderSetLogicalSize(renderer, textureWidth, textureHeight);
-    SDL_RenderSetIntegerScale(renderer, options.fullScreen ? SDL_FALSE : SDL_TRUE);
+// it), or by whole multiples only when asked; a window shows it at a whole
+// multiple of its size.
+void SdlBackend::Impl::CopyPicture() {
+    int outputWidth = 0, outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0) return;
+    bool wholeMultiples = !fullScreenNow || options.integerScale;
+    Sdl::Rect area = Sdl::PictureRect(outputWidth, outputHeight, textureWidth, textureHeight, wholeMultiples);
+    SDL_Rect target{area.x, area.y, area.w, area.h};
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
 }
 
 void SdlBackend::Impl::FreeRenderer() {
@@ -334,7 +411,7 @@ void SdlBackend::Impl::FreeRenderer() {
 
 void SdlBackend::Impl::CloseDisplay() {
     FreeRenderer();
-    if (window != nullptr && options.fullScreen) SDL_SetWindowFullscreen(window, 0);
+    if (window != nullptr && fullScreenNow) SDL_SetWindowFullscreen(window, 0);
     exclusive = false;
     displayHeld = true;
     desktop = DesktopState::GameInFront;
@@ -362,6 +439,7 @@ void SdlBackend::Impl::RegainDisplayIfInFront() {
 
 void SdlBackend::Impl::Present(const DisplayFrame& frame, bool wait) {
     paintsHeldAfterDialog = false;
+    ++framesPresented;
     if (desktop == DesktopState::DesktopShown) BringGameBack();
     // A hidden window shows nothing, and a present to it might block.
     if (renderer == nullptr || !WindowVisible()) {
@@ -372,6 +450,10 @@ void SdlBackend::Impl::Present(const DisplayFrame& frame, bool wait) {
     if (wait) pacer.WaitForTurn();
     SDL_RenderPresent(renderer);
     if (wait) pacer.Presented();
+    if (screenshotWanted && FrameIsUsable(frame)) {
+        screenshotWanted = false;
+        Sdl::SaveScreenshot(frame, framesPresented);
+    }
 }
 
 void SdlBackend::Impl::Draw(const DisplayFrame& frame) {
@@ -385,7 +467,7 @@ void SdlBackend::Impl::Draw(const DisplayFrame& frame) {
     SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(style.color), static_cast<Uint8>(style.color >> 8),
                            static_cast<Uint8>(style.color >> 16), SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer);
-    if (usable) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    if (usable) CopyPicture();
 }
 
 // The window system lost what the window showed: show the last picture
@@ -395,7 +477,7 @@ void SdlBackend::Impl::Redraw() {
     SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(style.color), static_cast<Uint8>(style.color >> 8),
                            static_cast<Uint8>(style.color >> 16), SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer);
-    if (pictureShown) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    if (pictureShown) CopyPicture();
     SDL_RenderPresent(renderer);
 }
 
@@ -496,13 +578,29 @@ bool SdlBackend::Impl::TakeEvent(TMsg& msg) {
 }
 
 void SdlBackend::Impl::Queue(const SDL_Event& event) {
+    if (Sdl::Gamepads::IsPadEvent(event)) {
+        QueuePadKeys(event);
+        return;
+    }
     if (std::optional<TMsg> msg = Translate(event)) events.push_back(*msg);
+}
+
+// A pad's events become messages only where they press or release a key,
+// as the keyboard's would; the raw stream of stick motion costs no frames.
+void SdlBackend::Impl::QueuePadKeys(const SDL_Event& event) {
+    padKeys.clear();
+    gamepads.Take(event, padKeys);
+    int32_t modifiers = Sdl::ModifierBitsOf(SDL_GetModState()) | gamepads.ModifierBits();
+    for (const Sdl::PadKey& key : padKeys) {
+        if (key.down) paintsHeldAfterDialog = false;
+        events.push_back(KeyTransition(key.vk, key.down, modifiers));
+    }
 }
 
 std::optional<TMsg> SdlBackend::Impl::Translate(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN) paintsHeldAfterDialog = false;
     switch (event.type) {
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: HandleOwnKeys(event.key); return KeyMessage(event.key);
         case SDL_KEYUP: return KeyMessage(event.key);
         case SDL_MOUSEMOTION: return MouseMoveMessage();
         case SDL_QUIT: return CloseMessage();
@@ -537,6 +635,13 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
     }
 }
 
+// Keys of the display itself; they still reach the form, which ignores them.
+void SdlBackend::Impl::HandleOwnKeys(const SDL_KeyboardEvent& key) {
+    if (key.repeat != 0) return;
+    if (key.keysym.sym == SDLK_F11) ToggleFullScreen();
+    if (key.keysym.sym == SDLK_PRINTSCREEN) screenshotWanted = true;
+}
+
 TMsg SdlBackend::Impl::KeyMessage(const SDL_KeyboardEvent& key) {
     Sdl::KeyCodes codes = Sdl::KeyCodesOf(key.keysym);
     bool down = key.type == SDL_KEYDOWN;
@@ -544,10 +649,14 @@ TMsg SdlBackend::Impl::KeyMessage(const SDL_KeyboardEvent& key) {
         TheKeyboard().Press(codes.sided);
     else
         TheKeyboard().Release(codes.sided);
-    int32_t modifiers = Sdl::ModifierBitsOf(key.keysym.mod);
-    bool withAlt = (modifiers & KEYMOD_ALT) != 0 || codes.generic == VK_MENU;
+    return KeyTransition(codes.generic, down, Sdl::ModifierBitsOf(key.keysym.mod) | gamepads.ModifierBits());
+}
+
+// Alt held on the keyboard or a pad makes a system key, as Alt+F4 is.
+TMsg SdlBackend::Impl::KeyTransition(int vk, bool down, int32_t modifiers) {
+    bool withAlt = (modifiers & KEYMOD_ALT) != 0 || vk == VK_MENU;
     uint32_t message = down ? (withAlt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (withAlt ? WM_SYSKEYUP : WM_KEYUP);
-    return MessageOf(message, static_cast<uint32_t>(codes.generic), modifiers);
+    return MessageOf(message, static_cast<uint32_t>(vk), modifiers);
 }
 
 // A close request that comes while Alt is held is the window manager's

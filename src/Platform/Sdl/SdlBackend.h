@@ -1,7 +1,8 @@
 #pragma once
 // The SDL2 backend: the form's window (full screen by default, or an
-// ordinary window at an integer scale), vsync-paced presentation, keyboard
-// and window events as queued messages, message boxes and the beep.
+// ordinary window at an integer scale; F11 switches), vsync-paced
+// presentation, keyboard, gamepad and window events as queued messages,
+// screenshots (PrintScreen), message boxes and the beep.
 // Only this backend includes SDL; this header does not.
 
 #include <memory>
@@ -11,7 +12,10 @@
 namespace Platform {
 
 struct SdlOptions {
-    bool fullScreen = true;
+    bool fullScreen = true;     // at the start; F11 switches while it runs
+    bool linearFilter = false;  // smooth scaling instead of sharp pixels
+    bool integerScale = false;  // full screen: whole multiples of the picture only
+    int32_t windowScale = 0;    // the window's multiple of the picture; 0: the largest that fits
 };
 
 class SdlBackend final : public SystemBackend, public DisplayBackend {

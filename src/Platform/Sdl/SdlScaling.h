@@ -1,0 +1,27 @@
+#pragma once
+// Where the picture goes in the window: the user's scaling choices as
+// plain arithmetic, apart from SDL so every rule can be tested alone.
+
+#include <cstdint>
+
+namespace Platform::Sdl {
+
+struct Rect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+};
+
+// The picture centred in an output of the given size at the largest scale
+// that fits and keeps its proportions; with wholeMultiples, only a whole
+// multiple of its size (unless not even one fits, when it shrinks to fit).
+Rect PictureRect(int32_t outputWidth, int32_t outputHeight, int32_t pictureWidth, int32_t pictureHeight,
+                 bool wholeMultiples);
+
+// The window's scale: the chosen one, or else the largest whole multiple of
+// the picture that fits the usable area's share comfortably (at least 1).
+int32_t WindowScale(int32_t chosen, int32_t usableWidth, int32_t usableHeight, int32_t pictureWidth,
+                    int32_t pictureHeight);
+
+}  // namespace Platform::Sdl
