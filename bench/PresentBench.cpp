@@ -36,7 +36,7 @@ void BM_Present(benchmark::State& state) {
     UseOffscreenSoftwareRenderer();
     Platform::SdlOptions options;
     options.fullScreen = false;
-    //VSYNC options.vsync = false;
+    options.vsync = false;
     Platform::SdlBackend sdl(options);
     Platform::WindowDesign design;
     design.caption = "bench";

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     sdlOptions.linearFilter = options->scaleFilter == Run::ScaleFilter::Linear;
     sdlOptions.integerScale = options->integerScale;
     sdlOptions.windowScale = static_cast<int32_t>(options->windowScale);
+    sdlOptions.vsync = options->vsync;
     Platform::SdlBackend sdl(sdlOptions);
     Run::Backends backends{&sdl, &sdl, nullptr};
     return Run::RunProgram(*options, nullptr, backends);

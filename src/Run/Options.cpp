@@ -97,13 +97,13 @@ const std::vector<std::string>& HeadlessOnly() {
 
 // Options about showing the picture, which a headless run does not do.
 const std::vector<std::string>& DisplayOnly() {
-    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--scale"};
+    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--scale", "--no-vsync"};
     return names;
 }
 
 bool IsFlag(const std::string& name) {
     return name == "--headless" || name == "--window" || name == "--help" || name == "-h" ||
-           name == "--integer-scale";
+           name == "--integer-scale" || name == "--no-vsync";
 }
 
 }  // namespace
@@ -128,6 +128,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (name == "--window") window = true;
             if (name == "--help" || name == "-h") options.help = true;
             if (name == "--integer-scale") options.integerScale = true;
+            if (name == "--no-vsync") options.vsync = false;
             seen.insert(name);
             continue;
         }
@@ -187,6 +188,8 @@ std::string UsageText() {
            "  --scale-filter nearest|linear   sharp pixels (nearest, default) or smooth\n"
            "  --integer-scale       full screen: whole multiples of 640x480 only, black\n"
            "                        around them (default: as large as fits, in proportion)\n"
+           "  --no-vsync            show frames as fast as they come, not paced to the\n"
+           "                        display's refresh (to measure the frame rate)\n"
            "  --record FILE         write the keys of every frame as a key script\n"
            "  --trace FILE          write one JSON line per frame\n"
            "  --frames N            stop after N frames (at most 4294967295)\n"

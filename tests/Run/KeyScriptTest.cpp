@@ -96,6 +96,8 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(shown->windowScale, 16u);
     EXPECT_EQ(ParseOptions({"--window"}, error)->scaleFilter, ScaleFilter::Nearest);
     EXPECT_EQ(ParseOptions({"--window"}, error)->windowScale, 0u);
+    EXPECT_TRUE(ParseOptions({"--window"}, error)->vsync);
+    EXPECT_FALSE(ParseOptions({"--window", "--no-vsync"}, error)->vsync);
     EXPECT_EQ(ParseOptions({}, error)->display, DisplayMode::FullScreen);
     EXPECT_FALSE(ParseOptions({"--tick-start", "4294967296", "--headless"}, error));
     EXPECT_FALSE(ParseOptions({"--headless=yes"}, error));

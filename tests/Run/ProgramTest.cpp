@@ -80,6 +80,7 @@ TEST(ProgramTest, BadOptionsGetOneLineNamingThemAndStatus2) {
         {{"--integer-scale=yes"}, "--integer-scale"},
         {{"--headless", "--scale", "2"}, "--scale"},
         {{"--headless", "--integer-scale"}, "--integer-scale"},
+        {{"--headless", "--no-vsync"}, "--no-vsync"},
         {{"--headless", "--input", "/nonexistent/keys.txt"}, "/nonexistent/keys.txt"},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include "Platform/Sdl/SdlGamepad.h"
 #include "Platform/Sdl/SdlKeys.h"
 #include "Platform/Sdl/SdlPacer.h"
+#include "Platform/Sdl/SdlPresenter.h"
 #include "Platform/Sdl/SdlScaling.h"
 #include "Platform/Sdl/SdlScreenshot.h"
 #include "Platform/Sdl/SdlX11.h"
@@ -55,10 +56,6 @@ bool FrameIsUsable(const DisplayFrame& frame) {
            frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
 }
 
-Uint32 TextureFormatOf(const DisplayFrame& frame) {
-    // Byte 0 blue is SDL's BGR24; byte 0 red its RGB24.
-    return frame.redMask == 0x0000FF ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_BGR24;
-}
 
 }  // namespace
 
@@ -93,8 +90,7 @@ struct SdlBackend::Impl {
     void ApplyStyle();
     DisplayStatus SetMode(uint32_t width, uint32_t height);
     bool CreateRenderer();
-    bool CreateTexture(int32_t width, int32_t height, Uint32 format);
-    void CopyPicture();
+    void ApplyScaling();
     void FreeRenderer();
     void CloseDisplay();
     int RefreshRate() const;
@@ -144,14 +140,9 @@ struct SdlBackend::Impl {
     uint64_t framesPresented = 0;    // one a flip: the frame's number in a trace
 
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     WindowStyle style;
     int32_t pictureWidth = 640;
     int32_t pictureHeight = 480;
-    int32_t textureWidth = 0;
-    int32_t textureHeight = 0;
-    Uint32 textureFormat = 0;
 
     bool exclusive = false;    // TakeExclusive succeeded and the display is not closed
     bool displayHeld = true;   // full screen: the window is in front, surfaces can be restored
@@ -164,13 +155,13 @@ struct SdlBackend::Impl {
     std::deque<TMsg> events;  // translated SDL events not taken yet
     bool paintPending = false;
     bool mouseMovePending = false;
-    bool pictureShown = false;  // the texture holds a shown frame
     // After our own error box closes, the exposures it leaves are its doing,
     // not the desktop's: they reach the form as paints again only after the
     // next key press or shown frame. Otherwise a repaint that fails (a bitmap
     // missing) would open the box again each time it closes.
     bool paintsHeldAfterDialog = false;
 
+    Sdl::Presenter presenter;
     Sdl::FramePacer pacer;
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
@@ -355,59 +346,26 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
     pictureWidth = static_cast<int32_t>(width);
     pictureHeight = static_cast<int32_t>(height);
     if (!fullScreenNow) PlaceWindow();
-    if (renderer == nullptr && !CreateRenderer()) return DisplayStatus::UnsupportedMode;
-    if (!CreateTexture(pictureWidth, pictureHeight, SDL_PIXELFORMAT_BGR24)) return DisplayStatus::UnsupportedMode;
+    if (!presenter.IsOpen() && !CreateRenderer()) return DisplayStatus::UnsupportedMode;
+    if (!presenter.SetPictureSize(pictureWidth, pictureHeight)) return DisplayStatus::UnsupportedMode;
     Redraw();  // the form's colour until the first frame
     return DisplayStatus::Ok;
 }
 
 bool SdlBackend::Impl::CreateRenderer() {
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer == nullptr) {
-        ReportSdlError("cannot create a renderer");
-        return false;
-    }
-    SDL_RendererInfo info{};
-    bool vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    pacer.Start(vsync, RefreshRate());
-    return true;
-}
-
-bool SdlBackend::Impl::CreateTexture(int32_t width, int32_t height, Uint32 format) {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (texture == nullptr) {
-        ReportSdlError("cannot create the picture's texture");
-        textureWidth = textureHeight = 0;
-        return false;
-    }
-    textureWidth = width;
-    textureHeight = height;
-    textureFormat = format;
-    SDL_SetTextureScaleMode(texture, options.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    if (!presenter.Open(window, options.vsync)) return false;
+    pacer.Start(presenter.WaitsForVsync(), RefreshRate());
     return true;
 }
 
 // Full screen scales the picture to fit, keeping its proportions (bars around
 // it), or by whole multiples only when asked; a window shows it at a whole
 // multiple of its size.
-void SdlBackend::Impl::CopyPicture() {
-    int outputWidth = 0, outputHeight = 0;
-    if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0) return;
-    bool wholeMultiples = !fullScreenNow || options.integerScale;
-    Sdl::Rect area = Sdl::PictureRect(outputWidth, outputHeight, textureWidth, textureHeight, wholeMultiples);
-    SDL_Rect target{area.x, area.y, area.w, area.h};
-    SDL_RenderCopy(renderer, texture, nullptr, &target);
+void SdlBackend::Impl::ApplyScaling() {
+    presenter.SetScaling(Sdl::PictureScaling{!fullScreenNow || options.integerScale, options.linearFilter});
 }
 
-void SdlBackend::Impl::FreeRenderer() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    texture = nullptr;
-    renderer = nullptr;
-    textureWidth = textureHeight = 0;
-}
+void SdlBackend::Impl::FreeRenderer() { presenter.Close(); }
 
 void SdlBackend::Impl::CloseDisplay() {
     FreeRenderer();
@@ -437,18 +395,19 @@ void SdlBackend::Impl::RegainDisplayIfInFront() {
 
 // --- presenting ------------------------------------------------------------------
 
-void SdlBackend::Impl::Present(const DisplayFrame& frame, bool wait) {
+void SdlBackend::Impl::Present(const DisplayFrame& frame, bool asked) {
+    const bool wait = asked && options.vsync;
     paintsHeldAfterDialog = false;
     ++framesPresented;
     if (desktop == DesktopState::DesktopShown) BringGameBack();
     // A hidden window shows nothing, and a present to it might block.
-    if (renderer == nullptr || !WindowVisible()) {
+    if (!presenter.IsOpen() || !WindowVisible()) {
         if (wait) pacer.WaitOnePeriod();
         return;
     }
     Draw(frame);
     if (wait) pacer.WaitForTurn();
-    SDL_RenderPresent(renderer);
+    presenter.Show();
     if (wait) pacer.Presented();
     if (screenshotWanted && FrameIsUsable(frame)) {
         screenshotWanted = false;
@@ -456,29 +415,20 @@ void SdlBackend::Impl::Present(const DisplayFrame& frame, bool wait) {
     }
 }
 
+// Where no picture is, the form's colour shows.
 void SdlBackend::Impl::Draw(const DisplayFrame& frame) {
-    bool usable = FrameIsUsable(frame);
-    Uint32 format = TextureFormatOf(frame);
-    if (usable && (frame.width != textureWidth || frame.height != textureHeight || format != textureFormat))
-        usable = CreateTexture(frame.width, frame.height, format);
-    if (usable) SDL_UpdateTexture(texture, nullptr, frame.pixels, frame.pitch);
-    pictureShown = pictureShown || usable;
-    // Where no picture is, the form's colour shows.
-    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(style.color), static_cast<Uint8>(style.color >> 8),
-                           static_cast<Uint8>(style.color >> 16), SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer);
-    if (usable) CopyPicture();
+    ApplyScaling();
+    presenter.Upload(frame);
+    presenter.Draw(style.color);
 }
 
 // The window system lost what the window showed: show the last picture
 // again, or the form's colour before there is one.
 void SdlBackend::Impl::Redraw() {
-    if (renderer == nullptr || !WindowVisible()) return;
-    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(style.color), static_cast<Uint8>(style.color >> 8),
-                           static_cast<Uint8>(style.color >> 16), SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer);
-    if (pictureShown) CopyPicture();
-    SDL_RenderPresent(renderer);
+    if (!presenter.IsOpen() || !WindowVisible()) return;
+    ApplyScaling();
+    presenter.Draw(style.color);
+    presenter.Show();
 }
 
 // Full screen: hide the game so a dialog can be seen over the desktop and

@@ -16,6 +16,7 @@ struct SdlOptions {
     bool linearFilter = false;  // smooth scaling instead of sharp pixels
     bool integerScale = false;  // full screen: whole multiples of the picture only
     int32_t windowScale = 0;    // the window's multiple of the picture; 0: the largest that fits
+    bool vsync = true;          // false: frames are shown as fast as they come, unpaced
 };
 
 class SdlBackend final : public SystemBackend, public DisplayBackend {

@@ -34,6 +34,17 @@ Rect PictureRect(int32_t outputWidth, int32_t outputHeight, int32_t pictureWidth
     return Centred(outputWidth, outputHeight, int64_t{pictureWidth} * outputHeight / pictureHeight, outputHeight);
 }
 
+int BarsAround(int32_t outputWidth, int32_t outputHeight, const Rect& picture, Rect bars[4]) {
+    int n = 0;
+    const int32_t bottom = picture.y + picture.h;
+    const int32_t right = picture.x + picture.w;
+    if (picture.y > 0) bars[n++] = Rect{0, 0, outputWidth, picture.y};
+    if (bottom < outputHeight) bars[n++] = Rect{0, bottom, outputWidth, outputHeight - bottom};
+    if (picture.x > 0) bars[n++] = Rect{0, picture.y, picture.x, picture.h};
+    if (right < outputWidth) bars[n++] = Rect{right, picture.y, outputWidth - right, picture.h};
+    return n;
+}
+
 int32_t WindowScale(int32_t chosen, int32_t usableWidth, int32_t usableHeight, int32_t pictureWidth,
                     int32_t pictureHeight) {
     if (chosen > 0) return chosen;

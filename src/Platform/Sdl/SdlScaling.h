@@ -19,6 +19,10 @@ struct Rect {
 Rect PictureRect(int32_t outputWidth, int32_t outputHeight, int32_t pictureWidth, int32_t pictureHeight,
                  bool wholeMultiples);
 
+// The parts of the output a picture placed there leaves uncovered: at most
+// four bars (above, below, left, right). Returns how many were written.
+int BarsAround(int32_t outputWidth, int32_t outputHeight, const Rect& picture, Rect bars[4]);
+
 // The window's scale: the chosen one, or else the largest whole multiple of
 // the picture that fits the usable area's share comfortably (at least 1).
 int32_t WindowScale(int32_t chosen, int32_t usableWidth, int32_t usableHeight, int32_t pictureWidth,

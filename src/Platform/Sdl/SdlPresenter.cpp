@@ -1,0 +1,269 @@
+#include "Platform/Sdl/SdlPresenter.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace Platform::Sdl {
+
+namespace {
+
+constexpr int32_t MaxPictureSide = 4096;
+
+void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
+
+bool FrameIsUsable(const DisplayFrame& frame) {
+    return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= MaxPictureSide &&
+           frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
+}
+
+// The channel shifts of a 32-bit format with 8-bit red, green and blue.
+std::optional<Layout32> LayoutOf(Uint32 format) {
+    int bits = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_PIXELTYPE(format) != SDL_PIXELTYPE_PACKED32 || !SDL_PixelFormatEnumToMasks(format, &bits, &r, &g, &b, &a))
+        return std::nullopt;
+    auto shiftOf = [](Uint32 mask) -> int {
+        for (int shift = 0; shift <= 24; shift += 8)
+            if (mask == (Uint32{0xFF} << shift)) return shift;
+        return -1;
+    };
+    Layout32 layout{shiftOf(r), shiftOf(g), shiftOf(b), ~(r | g | b)};
+    if (layout.redShift < 0 || layout.greenShift < 0 || layout.blueShift < 0) return std::nullopt;
+    return layout;
+}
+
+// The renderer's first 32-bit format: the one it has natively.
+std::optional<Uint32> NativeFormat(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return std::nullopt;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (LayoutOf(info.texture_formats[i])) return info.texture_formats[i];
+    return std::nullopt;
+}
+
+bool IsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SDL_Rect ToSdl(const Rect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
+
+// The picture's place when it is a whole multiple of its size; 0 otherwise.
+int32_t WholeScale(const Rect& place, int32_t width, int32_t height) {
+    if (place.w % width != 0 || place.h % height != 0 || place.w / width != place.h / height) return 0;
+    return place.w / width;
+}
+
+}  // namespace
+
+bool Presenter::Open(SDL_Window* window, bool vsync) {
+    Close();
+    // When we write the framebuffer ourselves it must be the window's own
+    // memory, not a texture of a GL renderer (on a machine without a GPU,
+    // one that runs in software at several times the cost).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const Uint32 waits = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | waits);
+    if (renderer != nullptr && IsSoftware(renderer)) {
+        // Without a GPU we write the window's framebuffer ourselves.
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr) {
+        ReportSdlError("cannot create a renderer");
+        return false;
+    }
+    window_ = window;
+    renderer_ = renderer;
+    SDL_RendererInfo info{};
+    waitsForVsync_ = renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                     (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    return true;
+}
+
+void Presenter::SetScaling(PictureScaling scaling) {
+    if (texture_ != nullptr && scaling.linearFilter != scaling_.linearFilter)
+        SDL_SetTextureScaleMode(texture_, scaling.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    scaling_ = scaling;
+}
+
+void Presenter::Close() {
+    FreeTexture();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    waitsForVsync_ = false;
+}
+
+const char* Presenter::OutputName() const {
+    SDL_RendererInfo info{};
+    if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0) return info.name;
+    return "framebuffer";
+}
+
+void Presenter::FreeTexture() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (staging_ != nullptr) SDL_FreeSurface(staging_);
+    texture_ = nullptr;
+    staging_ = nullptr;
+    hasPicture_ = false;
+    drawnSurface_ = nullptr;
+}
+
+bool Presenter::SetPictureSize(int32_t width, int32_t height) {
+    FreeTexture();
+    width_ = width;
+    height_ = height;
+    return renderer_ == nullptr || CreateTexture(redLow_);
+}
+
+bool Presenter::CreateTexture(bool redLow) {
+    FreeTexture();
+    std::optional<Uint32> native = NativeFormat(renderer_);
+    if (native) texture_ = SDL_CreateTexture(renderer_, *native, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+    wide_ = texture_ != nullptr;
+    if (wide_) {
+        layout_ = *LayoutOf(*native);
+        // The fill byte is opaque anyway; blending would only cost time.
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    } else {
+        // Byte 0 blue is SDL's BGR24; byte 0 red its RGB24.
+        const Uint32 format = redLow ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_BGR24;
+        texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+    }
+    if (texture_ == nullptr) {
+        ReportSdlError("cannot create the picture's texture");
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture_, scaling_.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    redLow_ = redLow;
+    return true;
+}
+
+bool Presenter::Upload(const DisplayFrame& frame) {
+    if (window_ == nullptr || !FrameIsUsable(frame)) {
+        hasPicture_ = false;
+        return false;
+    }
+    const bool redLow = frame.redMask == 0x0000FF;
+    if (frame.width != width_ || frame.height != height_) {
+        if (!SetPictureSize(frame.width, frame.height)) return false;
+    }
+    hasPicture_ = renderer_ != nullptr ? UploadToTexture(frame, redLow) : DrawIntoWindowSurface(frame, redLow);
+    return hasPicture_;
+}
+
+bool Presenter::UploadToTexture(const DisplayFrame& frame, bool redLow) {
+    if ((texture_ == nullptr || (!wide_ && redLow != redLow_)) && !CreateTexture(redLow)) return false;
+    if (!wide_) return SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch) == 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+    Convert24To32(frame.pixels, frame.pitch, redLow, static_cast<uint8_t*>(pixels), pitch, frame.width, frame.height,
+                  layout_);
+    SDL_UnlockTexture(texture_);
+    return true;
+}
+
+// The framebuffer path draws at upload: the frame is gone after the call.
+bool Presenter::DrawIntoWindowSurface(const DisplayFrame& frame, bool redLow) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    std::optional<Layout32> layout = LayoutOf(surface->format->format);
+    const Rect place = PictureRect(surface->w, surface->h, frame.width, frame.height, scaling_.wholeMultiples);
+    const int32_t scale = WholeScale(place, frame.width, frame.height);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    if (layout && scale >= 1) {
+        uint8_t* target = base + static_cast<ptrdiff_t>(place.y) * surface->pitch + static_cast<ptrdiff_t>(place.x) * 4;
+        Convert24To32Scaled(frame.pixels, frame.pitch, redLow, target, surface->pitch, frame.width, frame.height,
+                            scale, *layout);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!layout || scale < 1) {
+        // A fractional scale or an odd framebuffer: convert, then let SDL
+        // scale and convert into place.
+        if (staging_ == nullptr)
+            staging_ = SDL_CreateRGBSurfaceWithFormat(0, frame.width, frame.height, 32, SDL_PIXELFORMAT_XRGB8888);
+        if (staging_ == nullptr) return false;
+        Convert24To32(frame.pixels, frame.pitch, redLow, static_cast<uint8_t*>(staging_->pixels), staging_->pitch,
+                      frame.width, frame.height, *LayoutOf(SDL_PIXELFORMAT_XRGB8888));
+        SDL_Rect target = ToSdl(place);
+        const int scaled = scaling_.linearFilter && layout && surface->format->format == SDL_PIXELFORMAT_XRGB8888
+                               ? SDL_SoftStretchLinear(staging_, nullptr, surface, &target)
+                               : SDL_BlitScaled(staging_, nullptr, surface, &target);
+        if (scaled != 0) return false;
+    }
+    drawnSurface_ = surface;
+    drawnWidth_ = surface->w;
+    drawnHeight_ = surface->h;
+    return true;
+}
+
+void Presenter::Draw(uint32_t color) {
+    if (window_ == nullptr) return;
+    if (renderer_ != nullptr) {
+        DrawTexture(color);
+        return;
+    }
+    // The framebuffer holds the picture already, unless it was replaced.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    const bool kept =
+        hasPicture_ && surface == drawnSurface_ && surface->w == drawnWidth_ && surface->h == drawnHeight_;
+    if (!kept) {
+        hasPicture_ = false;
+        FillWindowSurface(color, nullptr);
+        return;
+    }
+    const Rect place = PictureRect(surface->w, surface->h, width_, height_, scaling_.wholeMultiples);
+    FillWindowSurface(color, &place);
+}
+
+void Presenter::FillWindowSurface(uint32_t color, const Rect* except) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    const Uint32 value = SDL_MapRGB(surface->format, static_cast<Uint8>(color), static_cast<Uint8>(color >> 8),
+                                    static_cast<Uint8>(color >> 16));
+    if (except == nullptr) {
+        SDL_FillRect(surface, nullptr, value);
+        return;
+    }
+    Rect bars[4];
+    const int count = BarsAround(surface->w, surface->h, *except, bars);
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect rect = ToSdl(bars[i]);
+        SDL_FillRect(surface, &rect, value);
+    }
+}
+
+void Presenter::DrawTexture(uint32_t color) {
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(color), static_cast<Uint8>(color >> 8),
+                           static_cast<Uint8>(color >> 16), SDL_ALPHA_OPAQUE);
+    int outputWidth = 0, outputHeight = 0;
+    if (!hasPicture_ || SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) {
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    const Rect place = PictureRect(outputWidth, outputHeight, width_, height_, scaling_.wholeMultiples);
+    Rect bars[4];
+    const int count = BarsAround(outputWidth, outputHeight, place, bars);
+    SDL_Rect rects[4];
+    for (int i = 0; i < count; ++i) rects[i] = ToSdl(bars[i]);
+    if (count > 0) SDL_RenderFillRects(renderer_, rects, count);
+    const SDL_Rect target = ToSdl(place);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+}
+
+void Presenter::Show() {
+    if (window_ == nullptr) return;
+    if (renderer_ != nullptr)
+        SDL_RenderPresent(renderer_);
+    else
+        SDL_UpdateWindowSurface(window_);
+}
+
+}  // namespace Platform::Sdl
