@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<Run::Options> options = Run::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) return Fail(error);
+    if (options->version) {
+        std::puts("lumaris " LUMARIS_VERSION);
+        return 0;
+    }
     if (options->help) {
         std::fputs(Run::UsageText().c_str(), stdout);
         return 0;

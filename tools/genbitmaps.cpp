@@ -2,6 +2,7 @@
 // as 640 x 480, 24-bit, bottom-up BMP files:
 //   Test1.BMP  the sprite sheet (black is the transparent colour)
 //   Test2.BMP  the space background
+// genbitmaps --icon SIZE FILE.png: draws the program's icon, SIZE pixels square.
 //
 // The pictures are built only from +, -, *, / and sqrt (all exactly rounded in
 // IEEE arithmetic), floor and an integer hash, so the files come out
@@ -11,14 +12,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "Platform/Png.h"
 
 // Fused multiply-add rounds differently from a multiply and an add, so keep
 // every operation separately rounded: then all machines produce the same bytes.
@@ -339,47 +344,72 @@ struct Sprite {
 
 constexpr int kSubsamples = 3;
 
-Sprite RenderSprite(int width, int height, const SurfaceField& field) {
-    const int gridWidth = width * kSubsamples, gridHeight = height * kSubsamples;
-    std::vector<SurfaceSample> grid(static_cast<std::size_t>(gridWidth) * gridHeight);
-    for (int j = 0; j < gridHeight; ++j)
-        for (int i = 0; i < gridWidth; ++i)
-            grid[static_cast<std::size_t>(j) * gridWidth + i] =
-                field((i + 0.5) / kSubsamples, (j + 0.5) / kSubsamples);
-
-    auto sampleAt = [&](int i, int j) -> const SurfaceSample& {
-        i = std::clamp(i, 0, gridWidth - 1);
-        j = std::clamp(j, 0, gridHeight - 1);
-        return grid[static_cast<std::size_t>(j) * gridWidth + i];
+// A field sampled kSubsamples x kSubsamples times a pixel and lit.
+class ShadedField {
+public:
+    struct PixelLight {
+        Rgb sum;        // shaded colours of the samples inside the shape
+        int count = 0;  // how many of the pixel's samples are inside
     };
-    auto heightAt = [&](int i, int j) {
-        const SurfaceSample& s = sampleAt(i, j);
+
+    ShadedField(int width, int height, const SurfaceField& field)
+        : gridWidth_(width * kSubsamples),
+          gridHeight_(height * kSubsamples),
+          grid_(static_cast<std::size_t>(gridWidth_) * gridHeight_),
+          light_(MakeLighting()) {
+        for (int j = 0; j < gridHeight_; ++j)
+            for (int i = 0; i < gridWidth_; ++i)
+                grid_[static_cast<std::size_t>(j) * gridWidth_ + i] =
+                    field((i + 0.5) / kSubsamples, (j + 0.5) / kSubsamples);
+    }
+
+    bool CentreInside(int x, int y) const {
+        return SampleAt(x * kSubsamples + kSubsamples / 2, y * kSubsamples + kSubsamples / 2).inside;
+    }
+
+    PixelLight Light(int x, int y) const {
+        constexpr double kNeighbourSpan = 2.0 / kSubsamples;  // pixels between the two neighbours
+        PixelLight light;
+        for (int j = y * kSubsamples; j < (y + 1) * kSubsamples; ++j) {
+            for (int i = x * kSubsamples; i < (x + 1) * kSubsamples; ++i) {
+                const SurfaceSample& s = SampleAt(i, j);
+                if (!s.inside) continue;
+                const double slopeX = (HeightAt(i + 1, j) - HeightAt(i - 1, j)) / kNeighbourSpan;
+                const double slopeY = (HeightAt(i, j + 1) - HeightAt(i, j - 1)) / kNeighbourSpan;
+                light.sum += Shade(s, Normalized({-slopeX, -slopeY, 1}), light_);
+                ++light.count;
+            }
+        }
+        return light;
+    }
+
+private:
+    const SurfaceSample& SampleAt(int i, int j) const {
+        i = std::clamp(i, 0, gridWidth_ - 1);
+        j = std::clamp(j, 0, gridHeight_ - 1);
+        return grid_[static_cast<std::size_t>(j) * gridWidth_ + i];
+    }
+    double HeightAt(int i, int j) const {
+        const SurfaceSample& s = SampleAt(i, j);
         return s.inside ? s.height : 0.0;
-    };
+    }
 
-    const Lighting light = MakeLighting();
-    const double neighbourSpan = 2.0 / kSubsamples;  // pixels between the two neighbours
+    int gridWidth_;
+    int gridHeight_;
+    std::vector<SurfaceSample> grid_;
+    Lighting light_;
+};
+
+Sprite RenderSprite(int width, int height, const SurfaceField& field) {
+    const ShadedField shaded(width, height, field);
     Sprite sprite{width, height, std::vector<Rgb>(static_cast<std::size_t>(width) * height),
                   std::vector<bool>(static_cast<std::size_t>(width) * height)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int centreI = x * kSubsamples + kSubsamples / 2;
-            const int centreJ = y * kSubsamples + kSubsamples / 2;
-            if (!sampleAt(centreI, centreJ).inside) continue;
-            Rgb sum;
-            int count = 0;
-            for (int j = y * kSubsamples; j < (y + 1) * kSubsamples; ++j) {
-                for (int i = x * kSubsamples; i < (x + 1) * kSubsamples; ++i) {
-                    const SurfaceSample& s = sampleAt(i, j);
-                    if (!s.inside) continue;
-                    const double slopeX = (heightAt(i + 1, j) - heightAt(i - 1, j)) / neighbourSpan;
-                    const double slopeY = (heightAt(i, j + 1) - heightAt(i, j - 1)) / neighbourSpan;
-                    sum += Shade(s, Normalized({-slopeX, -slopeY, 1}), light);
-                    ++count;
-                }
-            }
+            if (!shaded.CentreInside(x, y)) continue;
+            const ShadedField::PixelLight light = shaded.Light(x, y);
             const std::size_t index = static_cast<std::size_t>(y) * width + x;
-            sprite.colour[index] = sum * (1.0 / count);
+            sprite.colour[index] = light.sum * (1.0 / light.count);
             sprite.covered[index] = true;
         }
     }
@@ -1077,6 +1107,11 @@ void PlaceSprite(Image& sheet, const Sprite& sprite, const SheetRect& rect) {
     }
 }
 
+// The two frames alternate: a long plume with the wingtip lights on, then a
+// short one with the wingtip lights off and the strobe flashing.
+constexpr ShipFrame kShipFrame1{8.6, 6.8, 1.0, 1.0, 0.0, 0xf1a3e};
+constexpr ShipFrame kShipFrame2{5.8, 4.6, 0.7, 0.15, 1.0, 0x2c0de};
+
 Sprite RenderShip(const SheetRect& rect, const ShipFrame& frame) {
     return RenderSprite(rect.Width(), rect.Height(),
                         [&frame](double x, double y) { return ShipAt(x, y, frame); });
@@ -1090,16 +1125,53 @@ Image DrawSpriteSheet() {
     const SheetRect& orb = kEnemyBulletRect;
     PlaceSprite(sheet, RenderSprite(orb.Width(), orb.Height(), EnemyBulletAt), orb);
 
-    // The two frames alternate: a long plume with the wingtip lights on, then a
-    // short one with the wingtip lights off and the strobe flashing.
-    const ShipFrame frame1{8.6, 6.8, 1.0, 1.0, 0.0, 0xf1a3e};
-    const ShipFrame frame2{5.8, 4.6, 0.7, 0.15, 1.0, 0x2c0de};
-    PlaceSprite(sheet, RenderShip(kShipFrame1Rect, frame1), kShipFrame1Rect);
-    PlaceSprite(sheet, RenderShip(kShipFrame2Rect, frame2), kShipFrame2Rect);
+    PlaceSprite(sheet, RenderShip(kShipFrame1Rect, kShipFrame1), kShipFrame1Rect);
+    PlaceSprite(sheet, RenderShip(kShipFrame2Rect, kShipFrame2), kShipFrame2Rect);
 
     const EnemyField enemy;
     PlaceSprite(sheet, RenderSprite(kEnemyRect.Width(), kEnemyRect.Height(), enemy), kEnemyRect);
     return sheet;
+}
+
+// ---------------------------------------------------------------------------
+// The program's icon: the ship of the first frame, nose to the upper right,
+// on a transparent square. Edge pixels are as opaque as the share of their
+// samples inside the ship.
+// ---------------------------------------------------------------------------
+
+constexpr double kIconShipCentreX = 26.0;  // middle of the ship's length, plume included
+constexpr double kIconShipSpan = 72.0;     // ship units across the icon, with a margin
+constexpr double kHalfRootTwo = 0.70710678118654752;
+
+SurfaceSample IconShipAt(double u, double v, int size) {
+    const double scale = size / kIconShipSpan;  // icon pixels a ship unit
+    const double du = (u - size * 0.5) / scale, dv = (v - size * 0.5) / scale;
+    // A turn by 45 degrees: the ship's +x points to the icon's upper right.
+    const double x = kIconShipCentreX + (du - dv) * kHalfRootTwo;
+    const double y = kShipAxisY + (du + dv) * kHalfRootTwo;
+    SurfaceSample s = ShipAt(x, y, kShipFrame1);
+    s.height *= scale;  // the same slopes, so the same light, at every size
+    return s;
+}
+
+// Rows from the top, 4 bytes a pixel: red, green, blue, alpha.
+std::vector<std::uint8_t> DrawIcon(int size) {
+    const ShadedField shaded(size, size, [size](double u, double v) { return IconShipAt(u, v, size); });
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
+    constexpr int kSamples = kSubsamples * kSubsamples;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const ShadedField::PixelLight light = shaded.Light(x, y);
+            if (light.count == 0) continue;
+            const Pixel p = ToPixel(light.sum * (1.0 / light.count));
+            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+            out[0] = p.r;
+            out[1] = p.g;
+            out[2] = p.b;
+            out[3] = static_cast<std::uint8_t>((light.count * 255 + kSamples / 2) / kSamples);
+        }
+    }
+    return rgba;
 }
 
 // ---------------------------------------------------------------------------
@@ -1292,17 +1364,34 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-int Run(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '\0') return Fail("usage: genbitmaps OUTDIR");
-    const std::filesystem::path outDir(argv[1]);
+int WriteBitmaps(const std::filesystem::path& outDir) {
     std::error_code status;
     if (!std::filesystem::is_directory(outDir, status))
         return Fail("output directory '" + outDir.string() + "' does not exist or is not a directory");
-
     std::string error;
     if (!WriteFile(outDir / "Test1.BMP", EncodeBmp(DrawSpriteSheet()), error)) return Fail(error);
     if (!WriteFile(outDir / "Test2.BMP", EncodeBmp(DrawBackground()), error)) return Fail(error);
     return 0;
+}
+
+int WriteIcon(const std::string& sizeText, const std::filesystem::path& file) {
+    constexpr int kMaxIconSize = 1024;
+    const int size = std::atoi(sizeText.c_str());
+    if (sizeText.find_first_not_of("0123456789") != std::string::npos || size < 16 || size > kMaxIconSize)
+        return Fail("icon size '" + sizeText + "' is not a number from 16 to 1024");
+    std::string error;
+    std::optional<std::vector<std::uint8_t>> png = Platform::EncodeRgbaPng(size, size, DrawIcon(size), &error);
+    if (!png) return Fail(error);
+    if (!WriteFile(file, *png, error)) return Fail(error);
+    return 0;
+}
+
+constexpr const char* kUsage = "usage: genbitmaps OUTDIR | genbitmaps --icon SIZE FILE.png";
+
+int Run(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--icon" && argv[3][0] != '\0') return WriteIcon(argv[2], argv[3]);
+    if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') return Fail(kUsage);
+    return WriteBitmaps(argv[1]);
 }
 
 }  // namespace

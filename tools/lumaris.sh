@@ -3,6 +3,7 @@
 # and then either starts the demo or runs every test.
 #   tools/lumaris.sh run [lumaris options]
 #   tools/lumaris.sh test
+#   tools/lumaris.sh package    the Debian package, in build/package/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,8 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox
+  desktop-file-utils appstream lintian file
+  apngasm imagemagick
 )
 JOBS=$(nproc 2>/dev/null || echo 2)
 
@@ -62,6 +65,50 @@ run_tests() {
   fi
 }
 
+# Builds the release tree and packs it; prints the package's path.
+make_package() {
+  build build/release -DCMAKE_BUILD_TYPE=Release >&2
+  rm -f build/package/lumaris_*.deb
+  cpack --config build/release/CPackConfig.cmake -B build/package >&2
+  echo build/package/lumaris_*.deb
+}
+
+# The package as a user gets it: installed (by apt as root, else unpacked
+# into a scratch root), started from elsewhere, its desktop entry, icons and
+# metadata checked, and the whole package checked by lintian.
+test_package() {
+  echo "== Package: build, install, run, validate"
+  local deb scratch root=""
+  deb=$(make_package)
+  scratch=$(mktemp -d)
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=600 --reinstall "./$deb" >/dev/null
+  else
+    root=$scratch/root
+    dpkg -x "$deb" "$root"
+  fi
+  local version; version=$(dpkg-deb -f "$deb" Version)
+  local command=$root/usr/bin/lumaris
+  [ "$(cd "$scratch" && "$command" --version)" = "lumaris $version" ] || { echo "lumaris --version is not $version" >&2; exit 1; }
+  (cd "$scratch" && "$command" --headless --frames 5)
+
+  local desktop metainfo
+  desktop=$root/$(dpkg-deb -c "$deb" | grep -o 'usr/share/applications/.*\.desktop$')
+  metainfo=$root/$(dpkg-deb -c "$deb" | grep -o 'usr/share/metainfo/.*\.xml$')
+  desktop-file-validate "$desktop"
+  local started icon
+  started=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+  icon=$(sed -n 's/^Icon=//p' "$desktop")
+  [ -x "$root/usr/bin/$started" ] || { echo "the desktop entry's command '$started' is not installed" >&2; exit 1; }
+  for size in 64 256; do
+    [[ $(file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png") == "PNG image data, $size x $size,"* ]] ||
+      { echo "no $size x $size icon '$icon'" >&2; exit 1; }
+  done
+  appstreamcli validate --no-net "$metainfo"
+  lintian --fail-on error,warning "$deb"
+  rm -rf "$scratch"
+}
+
 case "${1:-}" in
   run)
     shift
@@ -73,9 +120,14 @@ case "${1:-}" in
   test)
     install_missing
     run_tests
+    test_package
+    ;;
+  package)
+    install_missing
+    make_package
     ;;
   *)
-    echo "usage: $0 run [lumaris options] | test" >&2
+    echo "usage: $0 run [lumaris options] | test | package" >&2
     exit 2
     ;;
 esac

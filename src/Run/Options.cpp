@@ -103,7 +103,8 @@ const std::vector<std::string>& DisplayOnly() {
 
 bool IsFlag(const std::string& name) {
     return name == "--headless" || name == "--window" || name == "--help" || name == "-h" ||
-           name == "--integer-scale" || name == "--no-vsync";
+           name == "--integer-scale" || name == "--no-vsync" ||
+           name == "--version";
 }
 
 }  // namespace
@@ -129,6 +130,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (name == "--help" || name == "-h") options.help = true;
             if (name == "--integer-scale") options.integerScale = true;
             if (name == "--no-vsync") options.vsync = false;
+            if (name == "--version") options.version = true;
             seen.insert(name);
             continue;
         }
@@ -190,6 +192,7 @@ std::string UsageText() {
            "                        around them (default: as large as fits, in proportion)\n"
            "  --no-vsync            show frames as fast as they come, not paced to the\n"
            "                        display's refresh (to measure the frame rate)\n"
+           "  --version             print the version and exit\n"
            "  --record FILE         write the keys of every frame as a key script\n"
            "  --trace FILE          write one JSON line per frame\n"
            "  --frames N            stop after N frames (at most 4294967295)\n"

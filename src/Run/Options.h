@@ -32,6 +32,7 @@ struct Options {
     uint32_t windowScale = 0;   // window: times 640 x 480; 0: the largest that fits
     bool vsync = true;          // false: frames shown as fast as they come
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name. On a bad option or value
