@@ -4,7 +4,6 @@
 
 #include <png.h>
 
-#include <regex>
 #include <set>
 
 #include "support/GameWorld.h"
@@ -15,11 +14,22 @@ namespace {
 using TestSupport::ReadText;
 using TestSupport::RunProcess;
 
+// Every "--name" in a text (name: a lower-case letter, then letters, digits, hyphens).
 std::set<std::string> LongOptions(const std::string& text) {
-    static const std::regex option(R"(--[a-z][a-z0-9-]*)");
+    auto partOfName = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; };
     std::set<std::string> found;
-    for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it) found.insert(it->str());
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
+        size_t end = at + 2;
+        while (end < text.size() && partOfName(text[end])) ++end;
+        if (end > at + 2 && text[at + 2] >= 'a' && text[at + 2] <= 'z') found.insert(text.substr(at, end - at));
+        at = end;
+    }
     return found;
+}
+
+std::string WithoutRoffEscapedHyphens(std::string page) {
+    for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) page.erase(at, 1);
+    return page;
 }
 
 TEST(InstallTest, VersionIsTheBuildsVersion) {
@@ -35,7 +45,7 @@ TEST(InstallTest, TheManualPageDescribesExactlyTheOptionsOfTheHelp) {
     ASSERT_EQ(help.status, 0);
     std::string page = ReadText(std::string(LUMARIS_SOURCE_DIR) + "/packaging/lumaris.6.in");
     ASSERT_FALSE(page.empty());
-    page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+    page = WithoutRoffEscapedHyphens(page);
     std::set<std::string> inHelp = LongOptions(help.out), inPage = LongOptions(page);
     inHelp.insert("--help");  // the help does not list itself
     for (const std::string& name : inHelp) EXPECT_TRUE(inPage.count(name)) << name << " is missing from lumaris.6";
