@@ -103,8 +103,7 @@ const std::vector<std::string>& DisplayOnly() {
 
 bool IsFlag(const std::string& name) {
     return name == "--headless" || name == "--window" || name == "--help" || name == "-h" ||
-           name == "--integer-scale" || name == "--no-vsync" ||
-           name == "--version";
+           name == "--integer-scale" || name == "--no-vsync" || name == "--version";
 }
 
 }  // namespace
