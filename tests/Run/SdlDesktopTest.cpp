@@ -1,0 +1,235 @@
+// The window as a player uses it, on a virtual X server of the test's own
+// with real key presses: F11 to full screen and back, PrintScreen, and what
+// each scaling choice puts on the screen, with and without a window manager.
+#include <gtest/gtest.h>
+
+#if defined(LUMARIS_HAVE_SDL) && defined(LUMARIS_HAVE_X11)
+#include <filesystem>
+#include <regex>
+
+#include "support/GameWorld.h"
+#include "support/VirtualX.h"
+
+namespace {
+
+using TestSupport::Background;
+using TestSupport::ReadText;
+using TestSupport::RgbImage;
+using TestSupport::TempDir;
+using TestSupport::VirtualX;
+using TestSupport::WaitFor;
+using TestSupport::WindowPlace;
+
+const std::string Exe = LUMARIS_EXE;
+const std::string Title = "Lumaris";
+// Generous: the machine may be loaded.
+constexpr double StartSeconds = 30;
+constexpr double ChangeSeconds = 15;
+
+size_t LineCount(const std::string& path) {
+    std::string text = ReadText(path);
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string Line(const std::string& text, size_t number) {
+    std::istringstream lines(text);
+    std::string line;
+    for (size_t n = 1; std::getline(lines, line); ++n)
+        if (n == number) return line;
+    return {};
+}
+
+// The scene without the clock: the tick and the ship's animation follow
+// the wall clock in a window and the virtual one headless.
+std::string WithoutClock(const std::string& trace) {
+    std::string out = std::regex_replace(trace, std::regex(R"(,"tick":\d+)"), "");
+    return std::regex_replace(out, std::regex(R"(,"frame":\d+,"frametick":\d+)"), "");
+}
+
+std::optional<int> ShipFrame(const std::string& traceLine) {
+    size_t ship = traceLine.find("\"type\":\"TPlayer\"");
+    if (ship == std::string::npos) return std::nullopt;
+    size_t field = traceLine.find("\"frame\":", ship);
+    return std::stoi(traceLine.substr(field + 8));
+}
+
+// Frame n of a headless run, its clock stepped so the ship shows the same
+// animation frame as in the window.
+std::optional<RgbImage> HeadlessFrame(const TempDir& dir, uint64_t n, std::optional<int> shipFrame) {
+    std::string frames = std::to_string(n);
+    for (const char* step : {"0", "51", "26", "17", "13", "11", "9", "8", "7", "6", "5", "4"}) {
+        std::string shots = dir.File(std::string("headless-") + step);
+        std::filesystem::create_directory(shots);
+        TestSupport::ProcessResult run =
+            TestSupport::RunProcess(Exe, {"--headless", "--frames", frames, "--tick-step", step, "--capture", shots,
+                                          "--capture-frames", frames, "--trace", shots + "/trace"});
+        if (run.status != 0) return std::nullopt;
+        if (ShipFrame(Line(ReadText(shots + "/trace"), n)) != shipFrame) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(n));
+        return TestSupport::ReadPng(shots + name);
+    }
+    return std::nullopt;
+}
+
+struct PictureCheck {
+    size_t blackInside = 0;     // on the picture's outermost rows and columns
+    size_t litOutside = 0;      // on the bars around it
+    size_t blocks = 0;          // 2 x 2 blocks inside the picture
+    size_t blocksOfOneColour = 0;
+};
+
+bool IsBlack(const RgbImage& image, int x, int y) {
+    const uint8_t* p = &image.rgb[(size_t(y) * image.width + x) * 3];
+    return p[0] == 0 && p[1] == 0 && p[2] == 0;
+}
+
+bool SameColour(const RgbImage& image, int x1, int y1, int x2, int y2) {
+    const uint8_t* a = &image.rgb[(size_t(y1) * image.width + x1) * 3];
+    const uint8_t* b = &image.rgb[(size_t(y2) * image.width + x2) * 3];
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// The background has no black pixel, so the picture is where nothing is black.
+PictureCheck CheckPicture(const RgbImage& screen, const WindowPlace& area, const WindowPlace& picture) {
+    PictureCheck check;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            bool inside = x >= picture.x && x < picture.x + picture.width && y >= picture.y &&
+                          y < picture.y + picture.height;
+            bool edge = x == picture.x || x == picture.x + picture.width - 1 || y == picture.y ||
+                        y == picture.y + picture.height - 1;
+            if (!inside && !IsBlack(screen, x, y)) ++check.litOutside;
+            if (inside && edge && IsBlack(screen, x, y)) ++check.blackInside;
+        }
+    for (int y = picture.y; y + 1 < picture.y + picture.height; y += 2)
+        for (int x = picture.x; x + 1 < picture.x + picture.width; x += 2) {
+            ++check.blocks;
+            if (SameColour(screen, x, y, x + 1, y) && SameColour(screen, x, y, x, y + 1) &&
+                SameColour(screen, x, y, x + 1, y + 1))
+                ++check.blocksOfOneColour;
+        }
+    return check;
+}
+
+TEST(SdlDesktopTest, F11SwitchesToFullScreenAndBackAndPrintScreenSavesTheShownFrame) {
+    if (!VirtualX::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!TestSupport::HaveProgram("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed";
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("pictures"));
+    VirtualX x(dir.Path(), 1024, 768, true);
+    ASSERT_TRUE(x.Ready()) << ReadText(dir.File("xvfb.err")) << ReadText(dir.File("openbox.err"));
+    std::string trace = dir.File("trace");
+    Background& game =
+        x.Start(Exe, {"--window", "--trace", trace}, {"XDG_PICTURES_DIR=" + dir.File("pictures")}, "lumaris");
+    std::optional<WindowPlace> window;
+    ASSERT_TRUE(WaitFor([&] { return LineCount(trace) >= 20 && (window = x.PlaceOf(Title)); }, StartSeconds))
+        << ReadText(dir.File("lumaris.err"));
+    EXPECT_EQ(window->width, 640);
+    EXPECT_EQ(window->height, 480);
+    x.Focus(Title);
+
+    const WindowPlace screen{0, 0, 1024, 768};
+    ASSERT_TRUE(x.Key("F11"));
+    EXPECT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == screen; }, ChangeSeconds)) << "full screen";
+    size_t framesBefore = LineCount(trace);
+    EXPECT_TRUE(WaitFor([&] { return LineCount(trace) > framesBefore + 10; }, ChangeSeconds)) << "frames go on";
+    PictureCheck full = CheckPicture(x.Grab(), screen, screen);
+    EXPECT_EQ(full.blackInside, 0u) << "the picture fills a display of its proportions";
+
+    ASSERT_TRUE(x.Key("F11"));
+    EXPECT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == window; }, ChangeSeconds))
+        << "back at " << x.PlaceOf(Title).value_or(WindowPlace{}).x << "," << x.PlaceOf(Title).value_or(WindowPlace{}).y
+        << " " << x.PlaceOf(Title).value_or(WindowPlace{}).width << "x"
+        << x.PlaceOf(Title).value_or(WindowPlace{}).height;
+
+    ASSERT_TRUE(x.Key("Print"));
+    std::smatch saved;
+    const std::regex savedLine(R"(screenshot of frame (\d+) saved to (\S+))");
+    std::string out;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            out = ReadText(dir.File("lumaris.out"));
+            return std::regex_search(out, saved, savedLine);
+        },
+        ChangeSeconds));
+    ASSERT_TRUE(x.Key("Escape"));
+    ASSERT_EQ(game.Wait(ChangeSeconds), 0) << ReadText(dir.File("lumaris.err"));
+
+    // The scene ran on through both switches as if nothing had happened.
+    std::string shown = ReadText(trace);
+    size_t frames = LineCount(trace);
+    TestSupport::ProcessResult headless =
+        TestSupport::RunProcess(Exe, {"--headless", "--frames", std::to_string(frames), "--trace", dir.File("h")});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_TRUE(WithoutClock(shown) == WithoutClock(ReadText(dir.File("h")))) << "the scene differs";
+
+    // The screenshot is exactly the frame the trace numbers so.
+    ASSERT_EQ(saved.size(), 3u) << ReadText(dir.File("lumaris.out"));
+    uint64_t n = std::stoull(saved[1].str());
+    std::string path = saved[2].str();
+    EXPECT_EQ(path.rfind(dir.File("pictures/lumaris-"), 0), 0u) << path;
+    std::optional<RgbImage> shot = TestSupport::ReadPng(path);
+    ASSERT_TRUE(shot) << path;
+    EXPECT_EQ(shot->width, 640);
+    EXPECT_EQ(shot->height, 480);
+    std::optional<RgbImage> expected = HeadlessFrame(dir, n, ShipFrame(Line(shown, n)));
+    ASSERT_TRUE(expected) << "frame " << n;
+    EXPECT_TRUE(shot->rgb == expected->rgb) << "frame " << n << " differs";
+}
+
+// At twice the size, sharp pixels make every 2 x 2 block one colour; smooth
+// ones blend many (the background's gentle gradients leave about half alike).
+enum class Pixels { Sharp, Smooth, AnyScale };
+
+TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
+    if (!VirtualX::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    struct Case {
+        const char* what;
+        int screenWidth, screenHeight;
+        std::vector<std::string> args;
+        WindowPlace window;   // where the window must be
+        WindowPlace picture;  // and the picture in it, on the screen
+        Pixels pixels;
+    };
+    const Case cases[] = {
+        {"a window at twice the size, sharp", 1600, 1200, {"--window", "--scale", "2"},
+         {160, 120, 1280, 960}, {160, 120, 1280, 960}, Pixels::Sharp},
+        {"a window at twice the size, smooth", 1600, 1200, {"--window", "--scale=2", "--scale-filter", "linear"},
+         {160, 120, 1280, 960}, {160, 120, 1280, 960}, Pixels::Smooth},
+        {"full screen with no window manager, letterboxed", 1280, 800, {},
+         {0, 0, 1280, 800}, {107, 0, 1066, 800}, Pixels::AnyScale},
+        {"full screen in whole multiples", 1280, 800, {"--integer-scale"},
+         {0, 0, 1280, 800}, {320, 160, 640, 480}, Pixels::AnyScale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        VirtualX x(dir.Path(), c.screenWidth, c.screenHeight, false);
+        ASSERT_TRUE(x.Ready()) << ReadText(dir.File("xvfb.err"));
+        std::string trace = dir.File("trace");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--trace", trace});
+        Background& game = x.Start(Exe, args, {}, "lumaris");
+        std::optional<WindowPlace> window;
+        EXPECT_TRUE(WaitFor([&] { return LineCount(trace) >= 20 && (window = x.PlaceOf(Title)) == c.window; },
+                            StartSeconds))
+            << window.value_or(WindowPlace{}).x << "," << window.value_or(WindowPlace{}).y << " "
+            << window.value_or(WindowPlace{}).width << "x" << window.value_or(WindowPlace{}).height;
+        PictureCheck check = CheckPicture(x.Grab(), c.window, c.picture);
+        EXPECT_EQ(check.blackInside, 0u);
+        EXPECT_EQ(check.litOutside, 0u);
+        if (c.pixels == Pixels::Sharp) {
+            EXPECT_EQ(check.blocksOfOneColour, check.blocks);
+        }
+        if (c.pixels == Pixels::Smooth) {
+            EXPECT_LT(check.blocksOfOneColour, check.blocks * 9 / 10);
+        }
+        x.Focus(Title);
+        ASSERT_TRUE(x.Key("Escape"));
+        EXPECT_EQ(game.Wait(ChangeSeconds), 0) << ReadText(dir.File("lumaris.err"));
+    }
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,256 @@
+#pragma once
+// A virtual X server of our own for a test, with or without a window
+// manager: programs started on it in the background, real key presses
+// through xdotool, the window's place and size, and what the screen shows.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <fcntl.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/PngReader.h"
+#include "support/Process.h"
+
+namespace TestSupport {
+
+inline bool HaveProgram(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+// Waits, checking every 50 ms, until ready() or the time is up.
+inline bool WaitFor(const std::function<bool()>& ready, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A program running in the background, its output in files.
+class Background {
+public:
+    Background(const std::string& exe, const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const std::string& outPath, const std::string& errPath) {
+        pid_ = fork();
+        if (pid_ != 0) return;
+        setpgid(0, 0);
+        for (const std::string& each : env) putenv(const_cast<char*>(each.c_str()));
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    ~Background() { Stop(); }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    // The exit status once it has ended within the time, else nothing.
+    std::optional<int> Wait(double seconds) {
+        if (pid_ <= 0) return status_;
+        WaitFor([this] { return Reap(WNOHANG); }, seconds);
+        return status_;
+    }
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        Reap(0);
+    }
+
+private:
+    bool Reap(int flags) {
+        int status = 0;
+        if (waitpid(pid_, &status, flags) != pid_) return false;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid_ = -1;
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WindowPlace& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+class VirtualX {
+public:
+    static bool Available() { return HaveProgram("/usr/bin/Xvfb") && HaveProgram("/usr/bin/xdotool"); }
+
+    // Xvfb picks a free display number itself and tells it through a pipe.
+    VirtualX(const std::string& dir, int width, int height, bool windowManager) : dir_(dir) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        std::string fd = std::to_string(pipeEnds[1]);
+        server_ = std::make_unique<Background>(
+            "/usr/bin/Xvfb",
+            std::vector<std::string>{"-displayfd", fd, "-screen", "0", std::to_string(width) + "x" +
+                                     std::to_string(height) + "x24", "-nolisten", "tcp"},
+            std::vector<std::string>{}, dir + "/xvfb.out", dir + "/xvfb.err");
+        close(pipeEnds[1]);
+        display_ = ReadDisplayNumber(pipeEnds[0]);
+        close(pipeEnds[0]);
+        if (display_.empty()) return;
+        connection_ = XOpenDisplay(display_.c_str());
+        if (connection_ != nullptr && windowManager) StartWindowManager();
+    }
+    ~VirtualX() {
+        programs_.clear();
+        windowManager_.reset();
+        if (connection_ != nullptr) XCloseDisplay(connection_);
+        server_.reset();
+    }
+
+    bool Ready() const { return connection_ != nullptr && (!wantWindowManager_ || HasWindowManager()); }
+    const std::string& Display() const { return display_; }
+    std::string Env() const { return "DISPLAY=" + display_; }
+
+    // Starts a program on this display; it is killed with the server.
+    Background& Start(const std::string& exe, const std::vector<std::string>& args,
+                      std::vector<std::string> env, const std::string& name) {
+        env.push_back(Env());
+        programs_.push_back(
+            std::make_unique<Background>(exe, args, env, dir_ + "/" + name + ".out", dir_ + "/" + name + ".err"));
+        return *programs_.back();
+    }
+
+    // xdotool with its arguments on this display; true when it succeeded.
+    bool Xdotool(const std::vector<std::string>& args, std::string* out = nullptr) const {
+        std::string display = display_;
+        ProcessResult run = RunProcess("/usr/bin/xdotool", args, {}, [display] { setenv("DISPLAY", display.c_str(), 1); });
+        if (out != nullptr) *out = run.out;
+        return run.status == 0;
+    }
+    bool Key(const std::string& key) const { return Xdotool({"key", key}); }
+
+    // The top-level window of the given name: its place on the screen and size.
+    std::optional<WindowPlace> PlaceOf(const std::string& name) const {
+        std::optional<::Window> window = Find(DefaultRootWindow(connection_), name);
+        if (!window) return std::nullopt;
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(connection_, *window, &attributes) || attributes.map_state != IsViewable)
+            return std::nullopt;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(connection_, *window, DefaultRootWindow(connection_), 0, 0, &x, &y, &child);
+        return WindowPlace{x, y, attributes.width, attributes.height};
+    }
+
+    // Gives the named window the keyboard, as clicking it would.
+    void Focus(const std::string& name) const {
+        if (std::optional<::Window> window = Find(DefaultRootWindow(connection_), name)) {
+            XSetInputFocus(connection_, *window, RevertToParent, CurrentTime);
+            XSync(connection_, False);
+        }
+    }
+
+    // What the screen shows now, as packed RGB rows.
+    RgbImage Grab() const {
+        RgbImage image;
+        ::Window root = DefaultRootWindow(connection_);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(connection_, root, &attributes);
+        XImage* shot = XGetImage(connection_, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (shot == nullptr) return image;
+        image.width = attributes.width;
+        image.height = attributes.height;
+        image.rgb.resize(size_t(image.width) * image.height * 3);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                unsigned long pixel = XGetPixel(shot, x, y);
+                uint8_t* out = &image.rgb[(size_t(y) * image.width + x) * 3];
+                out[0] = uint8_t(pixel >> 16);
+                out[1] = uint8_t(pixel >> 8);
+                out[2] = uint8_t(pixel);
+            }
+        XDestroyImage(shot);
+        return image;
+    }
+
+private:
+    static std::string ReadDisplayNumber(int fd) {
+        std::string number;
+        pollfd wanted{fd, POLLIN, 0};
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && poll(&wanted, 1, 1000) >= 0) {
+            char c = 0;
+            if ((wanted.revents & (POLLIN | POLLHUP)) == 0) continue;
+            if (read(fd, &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        return number.empty() ? "" : ":" + number;
+    }
+
+    // Openbox with no key bindings of its own, so every key reaches the program.
+    void StartWindowManager() {
+        wantWindowManager_ = true;
+        std::string config = dir_ + "/openbox-rc.xml";
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
+                                 "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard/><mouse/>"
+                                 "</openbox_config>\n";
+        std::vector<std::string> env{Env()};
+        windowManager_ = std::make_unique<Background>("/usr/bin/openbox", std::vector<std::string>{"--config-file", config},
+                                                      env, dir_ + "/openbox.out", dir_ + "/openbox.err");
+        WaitFor([this] { return HasWindowManager(); }, 30);
+    }
+
+    bool HasWindowManager() const {
+        Atom check = XInternAtom(connection_, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(connection_, DefaultRootWindow(connection_), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &remaining, &data);
+        if (data != nullptr) XFree(data);
+        return count == 1;
+    }
+
+    std::optional<::Window> Find(::Window from, const std::string& name) const {
+        char* title = nullptr;
+        if (XFetchName(connection_, from, &title) && title != nullptr) {
+            bool match = name == title;
+            XFree(title);
+            if (match) return from;
+        }
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(connection_, from, &root, &parent, &children, &count)) return std::nullopt;
+        std::optional<::Window> found;
+        for (unsigned int n = 0; n < count && !found; ++n) found = Find(children[n], name);
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
+    std::string dir_;
+    std::string display_;
+    ::Display* connection_ = nullptr;
+    bool wantWindowManager_ = false;
+    std::unique_ptr<Background> server_;
+    std::unique_ptr<Background> windowManager_;
+    std::vector<std::unique_ptr<Background>> programs_;
+};
+
+}  // namespace TestSupport
