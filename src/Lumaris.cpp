@@ -27,8 +27,6 @@ Platform::HeadlessOptions HeadlessOptionsOf(const Run::Options& options) {
     headless.redMask = options.redMask;
     headless.tickStart = options.tickStart;
     headless.tickStep = options.tickStep;
-    headless.captureDir = options.captureDir;
-    headless.captureFrames = options.captureFrames;
     return headless;
 }
 
@@ -54,10 +52,10 @@ int main(int argc, char** argv) {
     }
     Platform::InstallCloseSignals();
 
+    const Run::KeyScript* input = script ? &*script : nullptr;
     if (options->display == Run::DisplayMode::Headless) {
         Platform::HeadlessBackend headless(HeadlessOptionsOf(*options));
-        Run::Backends backends{&headless, &headless, &headless};
-        return Run::RunProgram(*options, script ? &*script : nullptr, backends);
+        return Run::RunProgram(*options, input, Run::Backends{&headless, &headless, true});
     }
 #ifdef LUMARIS_HAVE_SDL
     Platform::SdlOptions sdlOptions;
@@ -67,8 +65,7 @@ int main(int argc, char** argv) {
     sdlOptions.windowScale = static_cast<int32_t>(options->windowScale);
     sdlOptions.vsync = options->vsync;
     Platform::SdlBackend sdl(sdlOptions);
-    Run::Backends backends{&sdl, &sdl, nullptr};
-    return Run::RunProgram(*options, nullptr, backends);
+    return Run::RunProgram(*options, input, Run::Backends{&sdl, &sdl, false});
 #else
     return Fail("this build has no display backend; use --headless");
 #endif

@@ -32,6 +32,9 @@ void Keyboard::Set(int vk, bool held) {
     if (!Valid(vk)) return;
     down_[vk] = held;
     latched_[vk] = held;
+    // Neither side of a modifier may add to the scripted state.
+    int left = 0, right = 0;
+    if (SidesOf(vk, left, right)) down_[left] = down_[right] = latched_[left] = latched_[right] = false;
 }
 
 void Keyboard::HoldFromPad(int vk, bool held) {

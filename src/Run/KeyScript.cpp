@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -70,6 +71,53 @@ std::optional<uint16_t> ParseKeys(const std::string& text, std::string& problem)
     return keys;
 }
 
+std::optional<uint32_t> ParseTick(const std::string& text) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (value > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+// "@T", "@T+S" or "@T1,T2,...", into the run; false with the problem when malformed.
+bool ParseClock(const std::string& text, ScriptRun& run, std::string& problem) {
+    const std::string malformed = "bad clock readings " + Quote(text) + " (use @T, @T+S or, for one frame, @T1,T2,...)";
+    problem = malformed;
+    if (text.size() < 2 || text[0] != '@') return false;
+    std::string body = text.substr(1);
+    if (size_t plus = body.find('+'); plus != std::string::npos) {
+        std::optional<uint32_t> tick = ParseTick(body.substr(0, plus));
+        std::optional<uint32_t> step = ParseTick(body.substr(plus + 1));
+        if (!tick || !step) return false;
+        run.clock = ScriptClock::Steady;
+        run.tick = *tick;
+        run.step = *step;
+        problem.clear();
+        return true;
+    }
+    std::vector<uint32_t> readings;
+    std::stringstream parts(body);
+    for (std::string part; std::getline(parts, part, ',');) {
+        std::optional<uint32_t> tick = ParseTick(part);
+        if (!tick) return false;
+        readings.push_back(*tick);
+    }
+    if (readings.empty() || body.back() == ',') return false;
+    if (readings.size() > 1 && run.frames != 1) {
+        problem = "a list of clock readings is for one frame, not " + std::to_string(run.frames);
+        return false;
+    }
+    problem.clear();
+    if (readings.size() == 1) {
+        run.clock = ScriptClock::Steady;
+        run.tick = readings[0];
+        return true;
+    }
+    run.clock = ScriptClock::Listed;
+    run.readings = std::move(readings);
+    return true;
+}
+
 std::optional<uint64_t> ParseCount(const std::string& text) {
     if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
@@ -119,8 +167,9 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
         std::string content = Trim(hash == std::string::npos ? line : line.substr(0, hash));
         if (content.empty()) continue;
         std::stringstream fields(content);
-        std::string countText, keysText, extra;
-        fields >> countText >> keysText >> extra;
+        std::string countText, keysText, clockText, extra;
+        fields >> countText >> keysText >> clockText >> extra;
+        if (!clockText.empty() && clockText[0] != '@') std::swap(clockText, extra);
         std::string problem;
         std::optional<uint64_t> count = ParseCount(countText);
         std::optional<uint16_t> keys;
@@ -134,12 +183,18 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
             problem = "unexpected " + Quote(extra);
         else
             keys = ParseKeys(keysText, problem);
+        ScriptRun run;
+        if (problem.empty()) {
+            run.frames = *count;
+            run.keys = *keys;
+            if (!clockText.empty()) ParseClock(clockText, run, problem);
+        }
         if (!problem.empty()) {
             error = "line " + std::to_string(number) + ": " + problem;
             return std::nullopt;
         }
-        script.runs_.push_back(ScriptRun{*count, *keys});
-        script.total_ += *count;
+        script.total_ += run.frames;
+        script.runs_.push_back(std::move(run));
     }
     return script;
 }
@@ -155,8 +210,7 @@ std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& e
     return script;
 }
 
-uint16_t KeyScript::KeysAt(uint64_t frame) const {
-    if (frame == 0 || frame > total_) return 0;
+const ScriptRun& KeyScript::RunAt(uint64_t frame, uint64_t& offset) const {
     if (frame < cursorStart_) {
         cursorRun_ = 0;
         cursorStart_ = 1;
@@ -165,15 +219,28 @@ uint16_t KeyScript::KeysAt(uint64_t frame) const {
         cursorStart_ += runs_[cursorRun_].frames;
         ++cursorRun_;
     }
-    return runs_[cursorRun_].keys;
+    offset = frame - cursorStart_;
+    return runs_[cursorRun_];
 }
 
-void KeyScript::Append(uint16_t keys) {
-    if (!runs_.empty() && runs_.back().keys == keys)
-        ++runs_.back().frames;
-    else
-        runs_.push_back(ScriptRun{1, keys});
-    ++total_;
+uint16_t KeyScript::KeysAt(uint64_t frame) const {
+    if (frame == 0 || frame > total_) return 0;
+    uint64_t offset = 0;
+    return RunAt(frame, offset).keys;
+}
+
+uint32_t KeyScript::TickAt(uint64_t frame, size_t reading, const VirtualClock& clock) const {
+    if (total_ > 0) frame = std::clamp<uint64_t>(frame, 1, total_);
+    const uint32_t virtualTick = clock.start + static_cast<uint32_t>((frame > 0 ? frame - 1 : 0) * clock.step);
+    if (total_ == 0) return virtualTick;
+    uint64_t offset = 0;
+    const ScriptRun& run = RunAt(frame, offset);
+    switch (run.clock) {
+        case ScriptClock::Virtual: break;
+        case ScriptClock::Steady: return run.tick + static_cast<uint32_t>(offset * run.step);
+        case ScriptClock::Listed: return run.readings[std::min(reading, run.readings.size() - 1)];
+    }
+    return virtualTick;
 }
 
 std::string FormatKeys(uint16_t keys) {
@@ -186,7 +253,27 @@ std::string FormatKeys(uint16_t keys) {
     return text.empty() ? "-" : text;
 }
 
-std::string FormatRun(const ScriptRun& run) { return std::to_string(run.frames) + " " + FormatKeys(run.keys) + "\n"; }
+std::string FormatRun(const ScriptRun& run) {
+    std::string line = std::to_string(run.frames) + " " + FormatKeys(run.keys);
+    switch (run.clock) {
+        case ScriptClock::Virtual: break;
+        case ScriptClock::Steady:
+            line += " @";
+            line += std::to_string(run.tick);
+            if (run.frames > 1) {
+                line += '+';
+                line += std::to_string(run.step);
+            }
+            break;
+        case ScriptClock::Listed:
+            for (size_t i = 0; i < run.readings.size(); ++i) {
+                line += i == 0 ? " @" : ",";
+                line += std::to_string(run.readings[i]);
+            }
+            break;
+    }
+    return line + "\n";
+}
 
 std::string KeyScript::Format() const {
     std::string text;

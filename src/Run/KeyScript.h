@@ -1,7 +1,11 @@
 #pragma once
 // Key scripts: lines "<count> <keys>", meaning these keys are held for the
 // next <count> frames. <keys> is "-" or names joined by "+"; "#" starts a
-// comment. The same format is written by a recording.
+// comment. Such frames read the virtual clock of the run's tick options.
+// A recording writes the same lines with the clock readings the frames
+// took after them: "@T" (every reading of the frame is T), "@T+S" (frame
+// after frame: T, T+S, T+2S ...) or, for one frame, "@T1,T2,..." (its
+// readings in order).
 
 #include <cstdint>
 #include <optional>
@@ -34,9 +38,26 @@ const std::vector<ScriptKeyInfo>& ScriptKeys();
 const char* PolledKeyName(int vk);
 std::optional<uint16_t> ScriptBitOfKey(int vk);
 
+// What the clock reads in a run of frames.
+enum class ScriptClock : uint8_t {
+    Virtual,  // the run's tick options
+    Steady,   // every reading of a frame alike: tick, then tick + step ...
+    Listed,   // one frame, its readings in order; the last repeats
+};
+
 struct ScriptRun {
     uint64_t frames = 0;
     uint16_t keys = 0;
+    ScriptClock clock = ScriptClock::Virtual;
+    uint32_t tick = 0;
+    uint32_t step = 0;
+    std::vector<uint32_t> readings;  // Listed
+};
+
+// The virtual clock: frame n reads start + (n - 1) x step.
+struct VirtualClock {
+    uint32_t start = 0;
+    uint32_t step = 16;
 };
 
 // The most frames a run can count to, and so the most a script may hold.
@@ -58,14 +79,18 @@ public:
 
     // Keys held in frame n (from 1); 0 beyond the end.
     uint16_t KeysAt(uint64_t frame) const;
+    // Reading number `reading` (from 0) of frame n; past the end, frame n
+    // reads as the last frame does.
+    uint32_t TickAt(uint64_t frame, size_t reading, const VirtualClock& clock) const;
     uint64_t TotalFrames() const { return total_; }
     const std::vector<ScriptRun>& Runs() const { return runs_; }
 
-    // Appends one frame, merging it into the last run when equal.
-    void Append(uint16_t keys);
     std::string Format() const;
 
 private:
+    // The run holding frame n (1 .. TotalFrames()) and the frame's place in it.
+    const ScriptRun& RunAt(uint64_t frame, uint64_t& offset) const;
+
     std::vector<ScriptRun> runs_;
     uint64_t total_ = 0;
     // Lookup cursor: scripts are read frame after frame.
@@ -74,7 +99,7 @@ private:
 };
 
 std::string FormatKeys(uint16_t keys);
-// One line of a script: "<count> <keys>\n".
+// One line of a script: "<count> <keys>[ @<clock>]\n".
 std::string FormatRun(const ScriptRun& run);
 
 }  // namespace Run

@@ -90,8 +90,13 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
 
 // Options that only a headless run understands.
 const std::vector<std::string>& HeadlessOnly() {
-    static const std::vector<std::string> names = {"--tick-start", "--tick-step", "--pixel-format",
-                                                   "--capture",    "--capture-frames", "--input"};
+    static const std::vector<std::string> names = {"--pixel-format"};
+    return names;
+}
+
+// Options of the virtual clock, which only a headless run or a key script reads.
+const std::vector<std::string>& VirtualClockOnly() {
+    static const std::vector<std::string> names = {"--tick-start", "--tick-step"};
     return names;
 }
 
@@ -170,6 +175,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "option " + name + " does not go with --headless";
                 return std::nullopt;
             }
+    if (options.display != DisplayMode::Headless && options.inputFile.empty())
+        for (const std::string& name : VirtualClockOnly())
+            if (seen.count(name)) {
+                error = "option " + name + " needs --headless or --input";
+                return std::nullopt;
+            }
     if (seen.count("--capture-frames") && options.captureDir.empty()) {
         error = "option --capture-frames needs --capture";
         return std::nullopt;
@@ -192,19 +203,20 @@ std::string UsageText() {
            "  --no-vsync            show frames as fast as they come, not paced to the\n"
            "                        display's refresh (to measure the frame rate)\n"
            "  --version             print the version and exit\n"
-           "  --record FILE         write the keys of every frame as a key script\n"
+           "  --record FILE         write the keys and clock readings of every frame\n"
+           "  --input FILE          play a key script or a recording instead of the\n"
+           "                        keyboard and clock: lines '<count> <keys>', keys\n"
+           "                        '-' or Left+Right+Up+Down+Ctrl+Alt+Shift+Esc+F12; at\n"
+           "                        most 16 MiB and 4294967295 frames in all\n"
            "  --trace FILE          write one JSON line per frame\n"
            "  --frames N            stop after N frames (at most 4294967295)\n"
+           "  --capture DIR         write each shown frame as DIR/NNNNNN.png\n"
+           "  --capture-frames 1,50,200   only these frames\n"
+           "  --tick-start MS       virtual clock start (default 0)\n"
+           "  --tick-step MS        virtual clock step per frame (default 16)\n"
            "  --headless            no window, no sound, frames back to back; without\n"
            "                        --frames or --input the run never ends; also:\n"
-           "    --input FILE        key script: lines '<count> <keys>', keys '-' or\n"
-           "                        Left+Right+Up+Down+Ctrl+Alt+Shift+Esc+F12; at most\n"
-           "                        16 MiB and 4294967295 frames in all\n"
-           "    --tick-start MS     virtual clock start (default 0)\n"
-           "    --tick-step MS      virtual clock step per flip (default 16)\n"
            "    --pixel-format bgr|rgb   red in the high byte (bgr, default) or the low\n"
-           "    --capture DIR       write each shown frame as DIR/NNNNNN.png\n"
-           "    --capture-frames 1,50,200   only these frames\n"
            "Keys while it runs:\n"
            "  arrows move; Ctrl bullets, Alt light balls, Shift streaks; Esc or F12 quits\n"
            "  F11                   full screen or window (Alt+Enter cannot: Alt is a game key)\n"

@@ -4,47 +4,56 @@
 #include <optional>
 
 #include "MainUnt7/MainUnt7.h"
+#include "Platform/Backends.h"
 #include "Platform/Forms.h"
-#include "Platform/Headless/HeadlessBackend.h"
 #include "Platform/Input.h"
-#include "Platform/System.h"
-#include "Run/Session.h"
+#include "Run/Capture.h"
+#include "Run/Journal.h"
 
 namespace Run {
 
-int RunProgram(const Options& options, const KeyScript* script, const Backends& backends, const std::string& exeName,
+namespace {
+
+// Runs the application to its end; the message of an error that ended it.
+std::optional<std::string> RunApplication(Platform::TApplication& application) {
+    // An error escaping the per-message hook ends the loop and the program.
+    try {
+        application.Run();
+    } catch (const Platform::Exception& error) {
+        return error.Message;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunProgram(const Options& options, const KeyScript* input, const Backends& backends, const std::string& exeName,
                MainUnt7::FrameObserver* watcher) {
-    Platform::ScopedBackends installed(backends.system, backends.display);
+    CapturingDisplay display(*backends.display, options.captureDir, options.captureFrames);
+    Journal journal(*backends.system, options, input, &display, watcher);
+    // The program reaches the backends only through the journal and the captures.
+    Platform::ScopedBackends installed(&journal, &display);
     Platform::TheKeyboard().Reset();
     Platform::TheKeyboard().LogPolls(!options.traceFile.empty() || !options.recordFile.empty());
 
-    int status = 0;
     std::string fileError;
+    if (!journal.Open(fileError)) {
+        std::fprintf(stderr, "lumaris: %s\n", fileError.c_str());
+        return 2;
+    }
+    int status = 0;
     {
-        Session session(options, script, backends.headless, watcher);
-        if (!session.Open(fileError)) {
-            std::fprintf(stderr, "lumaris: %s\n", fileError.c_str());
-            return 2;
-        }
         Platform::TApplication application;
         if (!exeName.empty()) application.SetExeName(exeName);
         application.Initialize();
         application.CreateForm(MainUnt7::Basic);
-        MainUnt7::Basic->Observer = &session;
-        // A key script with no frames is used up before the first one.
-        if (script != nullptr && script->TotalFrames() == 0) MainUnt7::Basic->Close();
-
-        // An error escaping the per-message hook ends the loop and the program.
-        std::optional<std::string> unhandled;
-        try {
-            application.Run();
-        } catch (const Platform::Exception& error) {
-            unhandled = error.Message;
-        } catch (const std::exception& error) {
-            unhandled = error.what();
-        }
+        MainUnt7::Basic->Observer = &journal;
+        journal.Start();
+        std::optional<std::string> unhandled = RunApplication(application);
         MainUnt7::Basic->Observer = nullptr;
-        if (!session.Finish(fileError)) {
+        if (!journal.Finish(fileError)) {
             std::fprintf(stderr, "lumaris: %s\n", fileError.c_str());
             status = 2;
         }
@@ -57,7 +66,7 @@ int RunProgram(const Options& options, const KeyScript* script, const Backends& 
         }
         if (!backends.system->HasDisplay()) status = 1;
     }
-    if (backends.headless != nullptr && backends.headless->ErrorsReported() > 0 && status == 0) status = 1;
+    if (backends.reportedErrorsFail && journal.ErrorsReported() > 0 && status == 0) status = 1;
     Platform::TheKeyboard().LogPolls(false);
     return status;
 }

@@ -13,7 +13,6 @@ class FrameObserver;
 namespace Platform {
 class SystemBackend;
 class DisplayBackend;
-class HeadlessBackend;
 }  // namespace Platform
 
 namespace Run {
@@ -21,14 +20,16 @@ namespace Run {
 struct Backends {
     Platform::SystemBackend* system = nullptr;
     Platform::DisplayBackend* display = nullptr;
-    Platform::HeadlessBackend* headless = nullptr;  // set for headless runs
+    // Nobody watches the run (headless): a reported error fails it.
+    bool reportedErrorsFail = false;
 };
 
 // Returns the exit status: 0 after a clean run, 1 when an error ended it or
-// (headless) any error was reported, 2 when a file of the options failed.
-// exeName, when given, stands in for the executable's path; watcher, when
-// given, is told about every frame.
-int RunProgram(const Options& options, const KeyScript* script, const Backends& backends,
+// (reportedErrorsFail) any error was reported, 2 when a file of the options
+// failed. input, when given, is the key script or recording played. exeName,
+// when given, stands in for the executable's path; watcher, when given, is
+// told about every frame.
+int RunProgram(const Options& options, const KeyScript* input, const Backends& backends,
                const std::string& exeName = {}, MainUnt7::FrameObserver* watcher = nullptr);
 
 }  // namespace Run

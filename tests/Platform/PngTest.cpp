@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Platform/Png.h"
+#include "Run/Capture.h"
 #include "support/GameWorld.h"
 #include "support/PngReader.h"
 #include "support/Process.h"
@@ -20,13 +21,12 @@ std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes
 
 TEST(PngTest, ACapturedFrameDecodesToTheShownFrameAtAFractionOfItsRawSize) {
     TempDir captures;
-    Platform::HeadlessOptions options = TestSupport::QuietOptions();
-    options.captureDir = captures.Path();
-    options.captureFrames = {40};
-    TestSupport::GameWorld world(options);
+    TestSupport::GameWorld world;
+    Run::CapturingDisplay capture(world.backend, captures.Path(), {40});
+    Platform::ScopedBackends installed(&world.backend, &capture);
     world.Start();
     world.Frames(39);  // ship, enemy and its bullets over the background
-    world.backend.SetFrameNumber(40);
+    capture.SetFrame(40);
     world.Frames(1);
     std::string file = TestSupport::ReadText(captures.File("000040.png"));
     std::optional<TestSupport::RgbImage> shot = DecodePng(file);

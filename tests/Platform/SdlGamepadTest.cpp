@@ -146,7 +146,7 @@ TEST(SdlGamepadTest, PadControlsReachTheShipsPollAsKeysThroughPlugAndUnplug) {
     std::map<uint32_t, std::function<void()>> actions;
     for (const Step& step : steps) actions[step.frame] = step.act;
     PadPlayer player(actions);
-    Run::Backends backends{&sdl, &sdl, nullptr};
+    Run::Backends backends{&sdl, &sdl};
     int status = Run::RunProgram(options, nullptr, backends, std::string(LUMARIS_BIN_DIR) + "/lumaris", &player);
     ASSERT_EQ(status, 0);
 

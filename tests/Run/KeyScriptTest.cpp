@@ -2,6 +2,7 @@
 
 #include "Run/KeyScript.h"
 #include "Run/Options.h"
+#include "Run/Recording.h"
 
 using namespace Run;
 
@@ -41,6 +42,14 @@ TEST(KeyScriptTest, RejectsMalformedLinesWithTheirNumber) {
         {"\xEF\xBB\xBF\xEF\xBB\xBF" "1 -\n", "line 1: expected a frame count from 1 to 4294967295, got '\\xef\\xbb\\xbf1'"},
         {"1 Left+\x1b[2J\n", "line 1: unknown key '\\x1b[2J'"},
         {"1 - \t\x7f\n", "line 1: unexpected '\\x7f'"},
+        {"1 - 5\n", "line 1: unexpected '5'"},
+        {"1 - @\n", "line 1: bad clock readings '@'"},
+        {"1 - @12x\n", "line 1: bad clock readings '@12x'"},
+        {"1 - @1+\n", "line 1: bad clock readings '@1+'"},
+        {"1 - @1,\n", "line 1: bad clock readings '@1,'"},
+        {"1 - @4294967296\n", "line 1: bad clock readings '@4294967296'"},
+        {"1 - @1 @2\n", "line 1: unexpected '@2'"},
+        {"2 - @5,6\n", "line 1: a list of clock readings is for one frame, not 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -64,14 +73,55 @@ TEST(KeyScriptTest, AByteOrderMarkAtTheStartIsSkipped) {
     EXPECT_EQ(script->KeysAt(1), KeyUp);
 }
 
-TEST(KeyScriptTest, RecordingMergesEqualFramesAndReadsBack) {
-    KeyScript recording;
-    for (uint16_t keys : {0, 0, KeyUp | KeyShift, KeyUp | KeyShift, KeyUp | KeyShift, 0}) recording.Append(keys);
-    EXPECT_EQ(recording.Format(), "2 -\n3 Up+Shift\n1 -\n");
+TEST(KeyScriptTest, PlainLinesReadTheVirtualClockAndTimedLinesTheirOwn) {
     std::string error;
-    std::optional<KeyScript> back = KeyScript::Parse(recording.Format(), error);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->Format(), recording.Format());
+    std::optional<KeyScript> script = KeyScript::Parse("2 -\n2 Up @4294967290+7\n1 - @9,9,12\n1 Left\n", error);
+    ASSERT_TRUE(script) << error;
+    const VirtualClock clock{1000, 16};
+    const struct {
+        uint64_t frame;
+        size_t reading;
+        uint32_t tick;
+    } cases[] = {
+        {1, 0, 1000}, {2, 5, 1016},          // the virtual clock, whatever the reading
+        {3, 0, 4294967290u}, {4, 1, 1},      // a steady run wraps as the clock does
+        {5, 0, 9}, {5, 2, 12}, {5, 9, 12},   // a listed frame; its last reading repeats
+        {6, 0, 1080},                        // virtual again, counted from frame 1
+        {7, 0, 1080}, {0, 0, 1000},          // outside the script: the nearest frame
+    };
+    for (const auto& c : cases) EXPECT_EQ(script->TickAt(c.frame, c.reading, clock), c.tick) << c.frame << "/" << c.reading;
+    EXPECT_EQ(KeyScript().TickAt(3, 0, clock), 1032u) << "an empty script is all virtual";
+}
+
+TEST(RecordingTest, FramesShareALineWhileKeysMatchAndTheClockStepsEvenly) {
+    struct Frame {
+        uint16_t keys;
+        std::vector<uint32_t> readings;
+    };
+    const std::vector<Frame> frames = {
+        {0, {100, 100, 100}}, {0, {116}}, {0, {132, 132}},  // one value a frame, step 16
+        {KeyUp, {148}}, {KeyUp, {165}},                     // new keys; step 17
+        {KeyUp, {181}},                                     // uneven: a new line
+        {KeyUp, {197, 198}},                                // readings differ within the frame
+        {KeyUp | KeyShift, {214}},
+    };
+    RecordingLines lines;
+    std::string text;
+    for (const Frame& frame : frames) text += lines.Add(frame.keys, frame.readings);
+    text += lines.Flush();
+    EXPECT_EQ(text, "3 - @100+16\n2 Up @148+17\n1 Up @181\n1 Up @197,198\n1 Up+Shift @214\n");
+    EXPECT_EQ(lines.Flush(), "");
+
+    std::string error;
+    std::optional<KeyScript> back = KeyScript::Parse(text, error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->TotalFrames(), frames.size());
+    for (size_t n = 0; n < frames.size(); ++n) {
+        EXPECT_EQ(back->KeysAt(n + 1), frames[n].keys) << n;
+        for (size_t k = 0; k < frames[n].readings.size(); ++k)
+            EXPECT_EQ(back->TickAt(n + 1, k, {}), frames[n].readings[k]) << n << "/" << k;
+    }
+    EXPECT_EQ(back->Format(), text);
 }
 
 TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {

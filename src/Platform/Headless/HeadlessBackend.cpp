@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Platform/Input.h"
-#include "Platform/Png.h"
 #include "Platform/Signals.h"
 
 namespace Platform {
@@ -58,11 +57,6 @@ void HeadlessBackend::WaitMessage() {
     if (!queue_.empty()) return;
     TMsg msg;
     msg.window = window_;
-    if (inputPending_ && framesSinceWait_ > 0) {
-        framesSinceWait_ = 0;
-        queue_.push_back(msg);  // WM_NULL: something happened, go on
-        return;
-    }
     // Nothing will ever arrive: end the run as Esc would, and if even that
     // does not close the program, stop the loop.
     if (emptyWaits_++ == 0) {
@@ -87,7 +81,6 @@ void HeadlessBackend::PressKey(int vk, int32_t modifiers) {
 }
 
 void HeadlessBackend::EndInput() {
-    inputPending_ = false;
     std::deque<TMsg> kept;
     for (const TMsg& msg : queue_)
         if (msg.message == WM_QUIT) kept.push_back(msg);
@@ -132,7 +125,7 @@ void HeadlessBackend::ShowDesktop() { Record(HeadlessEvent::Desktop); }
 
 void HeadlessBackend::Present(const DisplayFrame& frame, bool) {
     // Keep the shown bytes as they are; the conversion to RGB is only done
-    // when a capture or a test looks at them.
+    // when a test looks at them.
     frameWidth_ = frame.width;
     frameHeight_ = frame.height;
     frameRedLow_ = frame.redMask == 0x0000FF;
@@ -142,7 +135,6 @@ void HeadlessBackend::Present(const DisplayFrame& frame, bool) {
         std::memcpy(&shownBytes_[row * y], frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch, row);
     rgbStale_ = true;
     ++presents_;
-    Capture();
     tick_ += options_.tickStep;
 }
 
@@ -156,17 +148,6 @@ const std::vector<uint8_t>& HeadlessBackend::LastFrameRgb() const {
     }
     rgbStale_ = false;
     return lastFrame_;
-}
-
-void HeadlessBackend::Capture() {
-    // After a failed capture the run is ending; encoding more is wasted.
-    if (options_.captureDir.empty() || !captureErrors_.empty()) return;
-    if (!options_.captureFrames.empty() && options_.captureFrames.count(frameNumber_) == 0) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/%06u.png", frameNumber_);
-    std::string path = options_.captureDir + name;
-    std::string reason;
-    if (!WritePng(path, frameWidth_, frameHeight_, LastFrameRgb(), &reason)) captureErrors_.push_back(path + ": " + reason);
 }
 
 }  // namespace Platform

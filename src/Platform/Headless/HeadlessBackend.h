@@ -1,12 +1,13 @@
 #pragma once
-// The headless backend: an in-memory display and window system with no
-// waiting, a virtual clock, scriptable display failures, recorded dialogs
-// and captures of every shown frame. Used by every test and by CI.
+// The headless backend: a null display and window system with no waiting
+// and a virtual clock that steps at every shown frame; scriptable display
+// failures, recorded dialogs, and the last shown frame kept for a look.
+// Nobody can type at it: when the program waits for a message and none is
+// queued, the run ends as Esc would. Used by every test and by CI.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,6 @@ struct HeadlessOptions {
     int32_t extraPitch = 0;
     uint32_t tickStart = 0;
     uint32_t tickStep = 16;
-    std::string captureDir;              // empty: no captures
-    std::set<uint32_t> captureFrames;    // empty: every frame
     bool displayOpens = true;            // false: as if no display existed
     bool quiet = false;                  // dialogs not echoed to standard error
 };
@@ -63,22 +62,13 @@ public:
     void ShowDesktop() override;
     FaultPlan* Faults() override { return &faults_; }
 
-    // --- for the run controller and tests
-    // The frame the game is running now (numbers the captures).
-    void SetFrameNumber(uint32_t frame) {
-        frameNumber_ = frame;
-        ++framesSinceWait_;
-    }
-    // A scripted run goes on: when the program waits for a message after a
-    // frame, time passes and the next one comes (as a real desktop's events
-    // would) instead of the run ending.
-    void SetInputPending(bool pending) { inputPending_ = pending; }
+    // --- for tests
     // Sets the virtual clock (tests of the animation at its wrap).
     void SetTick(uint32_t tick) { tick_ = tick; }
     // Queue a key press as the window system would: the key goes down and
     // its key-down message is queued.
     void PressKey(int vk, int32_t modifiers = 0);
-    // Nothing more will arrive: drop whatever input is still queued.
+    // Drops every queued message but the quit message.
     void EndInput();
     // The program loses the display (another program took it) or gets it back.
     void LoseDisplay();
@@ -94,12 +84,10 @@ public:
     // The last shown frame as 8-bit RGB rows.
     const std::vector<uint8_t>& LastFrameRgb() const;
     // "<path>: <reason>" of each capture that could not be written.
-    const std::vector<std::string>& CaptureErrors() const { return captureErrors_; }
     WindowStyle StyleOf() const { return style_; }
 
 private:
     void Record(HeadlessEvent::Kind kind, const std::string& title = {}, const std::string& text = {});
-    void Capture();
 
     HeadlessOptions options_;
     FaultPlan faults_;
@@ -109,11 +97,9 @@ private:
     mutable std::vector<uint8_t> lastFrame_;
     mutable bool rgbStale_ = false;
     bool frameRedLow_ = false;
-    std::vector<std::string> captureErrors_;
     int32_t frameWidth_ = 0;
     int32_t frameHeight_ = 0;
     uint32_t tick_ = 0;
-    uint32_t frameNumber_ = 0;
     HWND window_ = 0;
     WindowStyle style_;
     bool windowShown_ = false;
@@ -122,8 +108,6 @@ private:
     int errorsReported_ = 0;
     int presents_ = 0;
     int emptyWaits_ = 0;
-    bool inputPending_ = false;
-    uint32_t framesSinceWait_ = 0;
 };
 
 }  // namespace Platform

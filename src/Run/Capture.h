@@ -1,0 +1,51 @@
+#pragma once
+// Captures of shown frames, taken from what is presented, whichever display
+// runs: a display backend that writes each chosen frame as DIR/NNNNNN.png
+// and passes every call on to the display it stands in front of.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/Backends.h"
+
+namespace Run {
+
+class CapturingDisplay final : public Platform::DisplayBackend {
+public:
+    // dir empty: no captures; frames empty: every frame.
+    CapturingDisplay(Platform::DisplayBackend& display, std::string dir, std::set<uint32_t> frames);
+
+    // The frame being made now; its picture is captured when presented.
+    void SetFrame(uint32_t frame) { frame_ = frame; }
+    // The first capture that failed, with the reason; "" while none did.
+    const std::string& Failure() const { return failure_; }
+
+    bool OpenDisplay() override { return display_.OpenDisplay(); }
+    void CloseDisplay() override { display_.CloseDisplay(); }
+    Platform::DisplayStatus TakeExclusive(Platform::HWND window) override { return display_.TakeExclusive(window); }
+    Platform::DisplayStatus SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override {
+        return display_.SetMode(width, height, bitsPerPixel);
+    }
+    uint32_t RedMask() const override { return display_.RedMask(); }
+    int32_t ExtraPitch() const override { return display_.ExtraPitch(); }
+    uint64_t LossEpoch() const override { return display_.LossEpoch(); }
+    bool DisplayAvailable() const override { return display_.DisplayAvailable(); }
+    void Present(const Platform::DisplayFrame& frame, bool wait) override;
+    void ShowDesktop() override { display_.ShowDesktop(); }
+    Platform::FaultPlan* Faults() override { return display_.Faults(); }
+
+private:
+    bool Chosen() const;
+    void Capture(const Platform::DisplayFrame& frame);
+
+    Platform::DisplayBackend& display_;
+    std::string dir_;
+    std::set<uint32_t> frames_;
+    uint32_t frame_ = 0;
+    std::string failure_;
+    std::vector<uint8_t> rgb_;
+};
+
+}  // namespace Run

@@ -1,0 +1,203 @@
+#include "Run/Journal.h"
+
+#include "Platform/Input.h"
+#include "Run/Capture.h"
+#include "Run/OutputFiles.h"
+#include "Run/Trace.h"
+#include "Subunit7/Real6.h"
+
+namespace Run {
+
+namespace {
+
+// More readings than this in one frame are served but not kept: no frame of
+// the program takes more than a few.
+constexpr size_t MaxReadingsKept = 65536;
+
+uint16_t KeysOf(const std::vector<Platform::KeyPoll>& polls) {
+    uint16_t keys = 0;
+    for (const Platform::KeyPoll& poll : polls)
+        if (poll.pressed)
+            if (std::optional<uint16_t> bit = ScriptBitOfKey(poll.vk)) keys |= *bit;
+    return keys;
+}
+
+}  // namespace
+
+Journal::Journal(Platform::SystemBackend& system, const Options& options, const KeyScript* input,
+                 CapturingDisplay* capture, MainUnt7::FrameObserver* watcher)
+    : system_(system),
+      options_(options),
+      input_(input),
+      capture_(capture),
+      watcher_(watcher),
+      clock_{options.tickStart, options.tickStep} {}
+
+bool Journal::Open(std::string& error) {
+    if (!options_.traceFile.empty() && !trace_.Open(options_.traceFile)) {
+        error = "cannot write trace " + options_.traceFile + ": " + trace_.Failure();
+        return false;
+    }
+    if (!options_.recordFile.empty() && !(recording_.Open(options_.recordFile) && recording_.Write(RecordingHeader))) {
+        error = "cannot write recording " + options_.recordFile + ": " + recording_.Failure();
+        return false;
+    }
+    if (!options_.captureDir.empty() && !PrepareCaptureDir(options_.captureDir, error)) return false;
+    return true;
+}
+
+void Journal::Start() {
+    // An input with no frames is used up before the first one.
+    if (input_ != nullptr && input_->TotalFrames() == 0) EndRun();
+}
+
+// --- frames ----------------------------------------------------------------------
+
+void Journal::FrameBegin(uint32_t frame) {
+    // The frame before was cut short by an error: it is complete as it is.
+    if (frameOpen_) CompleteFrame(Platform::TheKeyboard().TakePolls());
+    frameOpen_ = true;
+    frame_ = frame;
+    ++framesSinceWait_;
+    if (capture_ != nullptr) capture_->SetFrame(frame);
+    if (input_ != nullptr) ApplyKeys(input_->KeysAt(frame));
+    frameTick_ = TickCount();
+    Platform::TheKeyboard().TakePolls();  // only this frame's polls count
+    if (watcher_ != nullptr) watcher_->FrameBegin(frame);
+}
+
+void Journal::FrameEnd(uint32_t frame) {
+    std::vector<Platform::KeyPoll> polls = Platform::TheKeyboard().TakePolls();
+    if (watcher_ != nullptr) watcher_->FrameEnd(frame);
+    if (OutputFailed()) {
+        frameOpen_ = false;
+        return EndRun();
+    }
+    if (trace_.IsOpen()) trace_.Write(TraceLine(frame, frameTick_, Subunit7::RandSeed(), polls) + '\n');
+    CompleteFrame(polls);
+    frame_ = uint64_t{frame} + 1;
+    if (ShouldStop(frame) || OutputFailed()) EndRun();
+}
+
+void Journal::CompleteFrame(const std::vector<Platform::KeyPoll>& polls) {
+    frameOpen_ = false;
+    if (recording_.IsOpen()) {
+        std::string closed = lines_.Add(KeysOf(polls), readings_);
+        if (!closed.empty()) recording_.Write(closed);
+    }
+    readings_.clear();
+}
+
+// Keys of the input as the ship's poll will see them: held exactly as the
+// input says, whatever the real keyboard did since the frame before.
+void Journal::ApplyKeys(uint16_t keys) {
+    Platform::Keyboard& keyboard = Platform::TheKeyboard();
+    for (const ScriptKeyInfo& key : ScriptKeys()) {
+        const bool held = (keys & key.bit) != 0;
+        if (key.bit == KeyEsc || key.bit == KeyF12) {
+            // These reach the form as key presses, like real ones.
+            if (held && (heldKeys_ & key.bit) == 0) PressKey(key.vk, keys);
+            if (!held) keyboard.Release(key.vk);
+        } else {
+            keyboard.Set(key.vk, held);
+        }
+    }
+    heldKeys_ = keys;
+}
+
+void Journal::PressKey(int vk, uint16_t keys) {
+    int32_t modifiers = 0;
+    if (keys & KeyShift) modifiers |= Platform::KEYMOD_SHIFT;
+    if (keys & KeyCtrl) modifiers |= Platform::KEYMOD_CTRL;
+    if (keys & KeyAlt) modifiers |= Platform::KEYMOD_ALT;
+    Platform::TheKeyboard().Press(vk);
+    Platform::TMsg msg;
+    msg.message = (modifiers & Platform::KEYMOD_ALT) ? Platform::WM_SYSKEYDOWN : Platform::WM_KEYDOWN;
+    msg.wParam = static_cast<uint32_t>(vk);
+    msg.lParam = modifiers;
+    msg.window = window_;
+    system_.PostMessage(msg);
+}
+
+bool Journal::ShouldStop(uint32_t frame) const {
+    if (options_.frames && frame >= *options_.frames) return true;
+    return input_ != nullptr && frame >= input_->TotalFrames();
+}
+
+// --- the run's end and its outputs -------------------------------------------------
+
+bool Journal::OutputFailed() const {
+    return trace_.Failed() || recording_.Failed() || (capture_ != nullptr && !capture_->Failure().empty());
+}
+
+std::string Journal::FailureMessage() const {
+    if (trace_.Failed()) return "cannot write trace " + trace_.Path() + ": " + trace_.Failure();
+    if (recording_.Failed()) return "cannot write recording " + recording_.Path() + ": " + recording_.Failure();
+    if (capture_ != nullptr && !capture_->Failure().empty()) return "cannot write capture " + capture_->Failure();
+    return {};
+}
+
+// The run ends as Esc would, with nothing more delivered.
+void Journal::EndRun() {
+    ended_ = true;
+    if (MainUnt7::Basic != nullptr) MainUnt7::Basic->Close();
+}
+
+bool Journal::Finish(std::string& error) {
+    if (frameOpen_) CompleteFrame(Platform::TheKeyboard().TakePolls());
+    if (recording_.IsOpen()) {
+        std::string last = lines_.Flush();
+        if (!last.empty()) recording_.Write(last);
+    }
+    trace_.Close();
+    recording_.Close();
+    error = FailureMessage();
+    return error.empty();
+}
+
+// --- the window system, as the program sees it --------------------------------------
+
+Platform::HWND Journal::CreateWindow(const Platform::WindowDesign& design) {
+    window_ = system_.CreateWindow(design);
+    return window_;
+}
+
+bool Journal::PeekMessage(Platform::TMsg& msg) {
+    if (ended_) {
+        msg = Platform::TMsg{Platform::WM_QUIT, 0, 0, window_};
+        return true;
+    }
+    if (system_.PeekMessage(msg)) {
+        wakePending_ = false;  // something came: no need to wake the loop
+        return true;
+    }
+    if (!wakePending_) return false;
+    wakePending_ = false;
+    msg = Platform::TMsg{Platform::WM_NULL, 0, 0, window_};
+    return true;
+}
+
+void Journal::WaitMessage() {
+    if (ended_) return;
+    // A run with frames left goes on after a frame, as a desktop's events
+    // would wake it, instead of waiting for input that may never come.
+    if (HasFramesLeft() && framesSinceWait_ > 0) {
+        framesSinceWait_ = 0;
+        wakePending_ = true;
+        return;
+    }
+    system_.WaitMessage();
+}
+
+uint32_t Journal::TickCount() {
+    const uint32_t tick = input_ != nullptr ? input_->TickAt(frame_, readings_.size(), clock_) : system_.TickCount();
+    if (readings_.size() < MaxReadingsKept) readings_.push_back(tick);
+    return tick;
+}
+
+void Journal::ShowMessageBox(Platform::BoxKind kind, const std::string& title, const std::string& text) {
+    ++errorsReported_;
+    system_.ShowMessageBox(kind, title, text);
+}
+
+}  // namespace Run

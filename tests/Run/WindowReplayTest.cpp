@@ -1,0 +1,137 @@
+// A run in the real window, under a virtual X server with real key events,
+// and the same run again from its recording: headless and in the window.
+// Every field of the trace (the clock's tick and the ship's animation
+// frame and frametick too) and every captured picture must come out the
+// same, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "support/GameWorld.h"
+#include "support/Process.h"
+
+namespace {
+
+using TestSupport::ProcessResult;
+using TestSupport::ReadText;
+using TestSupport::TempDir;
+
+#ifdef LUMARIS_HAVE_SDL
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// Runs inside the virtual X server: starts the program, waits until it
+// shows frames, types at its window and ends the run with Esc. The waits
+// are generous: a loaded machine may take seconds to show the window.
+const char* const KeyboardDriver = R"sh(#!/bin/sh
+trace=$1
+shift
+timeout 120 "$@" &
+program=$!
+tries=0
+until [ "$(cat "$trace" 2>/dev/null | wc -l)" -ge 30 ] || [ $tries -ge 600 ]; do
+  tries=$((tries + 1))
+  sleep 0.1
+done
+window=$(xdotool search --name '^Lumaris$' | head -n 1)
+xdotool windowfocus --sync "$window"
+xdotool keydown Right; sleep 0.4
+xdotool keydown ctrl; sleep 0.3
+xdotool keyup Right keydown Up; sleep 0.3
+xdotool keyup ctrl key shift; sleep 0.3
+xdotool keyup Up keydown alt; sleep 0.2
+xdotool keyup alt keydown Left; sleep 0.3
+xdotool keyup Left; sleep 0.2
+xdotool key Escape
+wait $program
+)sh";
+
+// Runs the program in a window on a virtual X server; with the driver when
+// it is to be typed at.
+ProcessResult RunInWindow(const TempDir& dir, const std::vector<std::string>& options, bool typed) {
+    std::vector<std::string> args{"-a", "-s", "-screen 0 1024x768x24"};
+    if (typed) {
+        std::ofstream(dir.File("driver.sh")) << KeyboardDriver;
+        args.insert(args.end(), {"/bin/sh", dir.File("driver.sh"), dir.File("window.trace")});
+    }
+    args.insert(args.end(), {LUMARIS_EXE, "--window"});
+    args.insert(args.end(), options.begin(), options.end());
+    return TestSupport::RunProcess("/usr/bin/xvfb-run", args);
+}
+
+const std::vector<std::string> Captured = {"000010.png", "000040.png", "000080.png"};
+
+using Args = std::vector<std::string>;
+
+Args operator+(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The trace and the captures of one of the runs compared, named `name`.
+Args Outputs(const TempDir& dir, const std::string& name) {
+    return {"--trace", dir.File(name + ".trace"), "--capture", dir.File(name), "--capture-frames", "10,40,80"};
+}
+
+void ExpectSamePictures(const TempDir& dir, const std::string& a, const std::string& b) {
+    for (const std::string& name : Captured) {
+        SCOPED_TRACE(name);
+        std::string picture = ReadText(dir.File(a + "/" + name));
+        EXPECT_FALSE(picture.empty());
+        EXPECT_TRUE(picture == ReadText(dir.File(b + "/" + name))) << a << " and " << b << " differ";
+    }
+}
+
+#endif
+
+TEST(WindowReplayTest, ARunTypedInTheWindowReplaysExactlyHeadlessAndInTheWindow) {
+#ifndef LUMARIS_HAVE_SDL
+    GTEST_SKIP() << "built without the SDL backend";
+#else
+    if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    ProcessResult typed = RunInWindow(dir, Args{"--frames", "100000", "--record", dir.File("rec")} + Outputs(dir, "window"), true);
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    std::string trace = ReadText(dir.File("window.trace"));
+    ASSERT_GE(Lines(trace), 80u);
+    for (const char* key : {"\"Right\"", "\"Up\"", "\"Ctrl\"", "\"Left\""})
+        EXPECT_NE(trace.find(key), std::string::npos) << key << " was typed but not seen";
+
+    Args replay{"--input", dir.File("rec")};
+    ProcessResult headless = TestSupport::RunProcess(LUMARIS_EXE, Args{"--headless"} + replay + Outputs(dir, "headless"));
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_TRUE(trace == ReadText(dir.File("headless.trace"))) << "the headless replay differs";
+    ExpectSamePictures(dir, "window", "headless");
+
+    ProcessResult again = RunInWindow(dir, replay + Outputs(dir, "again"), false);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(trace == ReadText(dir.File("again.trace"))) << "the replay in the window differs";
+    ExpectSamePictures(dir, "window", "again");
+#endif
+}
+
+TEST(WindowReplayTest, AKeyScriptPlaysToItsEndInTheWindowAsItDoesHeadless) {
+#ifndef LUMARIS_HAVE_SDL
+    GTEST_SKIP() << "built without the SDL backend";
+#else
+    if (!Have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    std::ofstream(dir.File("keys")) << "20 Right+Ctrl\n15 Alt+Down\n30 Shift+Up\n25 Left+Ctrl+Alt+Shift\n";
+    // The clock wraps during the script.
+    Args script{"--input", dir.File("keys"), "--tick-start", "4294966000", "--tick-step", "17"};
+    ProcessResult window = RunInWindow(dir, script + Outputs(dir, "window"), false);
+    ProcessResult headless = TestSupport::RunProcess(LUMARIS_EXE, Args{"--headless"} + script + Outputs(dir, "headless"));
+    ASSERT_EQ(window.status, 0) << window.err;
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    std::string trace = ReadText(dir.File("window.trace"));
+    EXPECT_EQ(Lines(trace), 90u) << "the script's end ends the run";
+    EXPECT_TRUE(trace == ReadText(dir.File("headless.trace")));
+    ExpectSamePictures(dir, "window", "headless");
+#endif
+}
+
+}  // namespace
