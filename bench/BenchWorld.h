@@ -30,6 +30,8 @@ struct World {
     static Platform::HeadlessOptions QuietOptions() {
         Platform::HeadlessOptions options;
         options.quiet = true;
+        // The frame's own work is measured; showing it is BM_Present's.
+        options.keepShownFrames = false;
         return options;
     }
 };

@@ -248,6 +248,7 @@ HRESULT IDirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC* desc, uint32_t
     desc->lPitch = pitch_;
     desc->lpSurface = pixels_ + static_cast<ptrdiff_t>(area.Top) * pitch_ + static_cast<ptrdiff_t>(area.Left) * 3;
     locked_ = true;
+    keyRuns_.Invalidate();
     return DD_OK;
 }
 
@@ -255,6 +256,7 @@ HRESULT IDirectDrawSurface::Unlock(void*) {
     if (HRESULT fault = Before(DDCall::Unlock)) return fault;
     if (!locked_) return DDERR_NOTLOCKED;
     locked_ = false;
+    keyRuns_.Invalidate();
     return DD_OK;
 }
 
@@ -275,25 +277,81 @@ HRESULT IDirectDrawSurface::BltFast(int32_t x, int32_t y, IDirectDrawSurface* so
     int64_t right = std::min<int64_t>(onSource.Right, width_ - dx);
     int64_t bottom = std::min<int64_t>(onSource.Bottom, height_ - dy);
     if (right <= left || bottom <= top) return DD_OK;
+    keyRuns_.Invalidate();
     bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) != 0 && source->hasColorKey_;
+    if (!keyed)
+        CopyRows(*source, left, top, right, bottom, dx, dy);
+    else if (source == this)
+        CopyKeyedPixels(*source, left, top, right, bottom, dx, dy);  // runs would go stale as it copies
+    else
+        CopyKeyedRows(*source, left, top, right, bottom, dx, dy);
+    return DD_OK;
+}
+
+// Source rows [top, bottom), columns [left, right), to (left + dx, top + dy).
+void IDirectDrawSurface::CopyRows(const IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right,
+                                  int64_t bottom, int64_t dx, int64_t dy) {
+    const uint8_t* p = source.pixels_ + top * source.pitch_ + left * 3;
+    uint8_t* q = pixels_ + (top + dy) * pitch_ + (left + dx) * 3;
+    const size_t bytes = static_cast<size_t>(right - left) * 3;
+    // Whole rows without padding between them are one block.
+    const bool oneBlock = &source != this && pitch_ == source.pitch_ && bytes == static_cast<size_t>(pitch_);
+    if (oneBlock) {
+        std::memcpy(q, p, bytes * static_cast<size_t>(bottom - top));
+        return;
+    }
+    if (&source != this) {
+        for (int64_t sy = top; sy < bottom; ++sy, p += source.pitch_, q += pitch_) std::memcpy(q, p, bytes);
+        return;
+    }
+    // Onto itself: rows moving down go from the bottom up, so each is read
+    // before it is overwritten, as if copied from a copy.
+    if (dy > 0) {
+        for (int64_t sy = bottom - 1; sy >= top; --sy)
+            std::memmove(q + (sy - top) * pitch_, p + (sy - top) * source.pitch_, bytes);
+        return;
+    }
+    for (int64_t sy = top; sy < bottom; ++sy, p += source.pitch_, q += pitch_) std::memmove(q, p, bytes);
+}
+
+// Copies the opaque runs of each row, clipped to [left, right).
+void IDirectDrawSurface::CopyKeyedRows(IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right,
+                                       int64_t bottom, int64_t dx, int64_t dy) {
+    const uint32_t low = source.colorKey_.dwColorSpaceLowValue, high = source.colorKey_.dwColorSpaceHighValue;
+    if (!source.keyRuns_.ValidFor(low, high))
+        source.keyRuns_.Build(source.pixels_, source.width_, source.height_, source.pitch_, low, high);
+    const KeyRuns& runs = source.keyRuns_;
     for (int64_t sy = top; sy < bottom; ++sy) {
-        const uint8_t* p = source->pixels_ + sy * source->pitch_ + left * 3;
-        uint8_t* q = pixels_ + (sy + dy) * pitch_ + (left + dx) * 3;
-        size_t bytes = static_cast<size_t>(right - left) * 3;
-        if (!keyed) {
-            std::memmove(q, p, bytes);
-            continue;
-        }
-        for (size_t i = 0; i < bytes; i += 3) {
-            uint32_t value = PixelValue(p + i);
-            if (value >= source->colorKey_.dwColorSpaceLowValue && value <= source->colorKey_.dwColorSpaceHighValue)
-                continue;
-            q[i] = p[i];
-            q[i + 1] = p[i + 1];
-            q[i + 2] = p[i + 2];
+        const uint8_t* p = source.pixels_ + sy * source.pitch_;
+        uint8_t* q = pixels_ + (sy + dy) * pitch_ + dx * 3;
+        for (const KeyRuns::Run* run = runs.RowBegin(sy); run != runs.RowEnd(sy); ++run) {
+            const int64_t begin = std::max<int64_t>(run->begin, left);
+            const int64_t end = std::min<int64_t>(run->end, right);
+            if (begin < end) std::memcpy(q + begin * 3, p + begin * 3, static_cast<size_t>(end - begin) * 3);
         }
     }
-    return DD_OK;
+}
+
+// A surface keyed onto itself, pixel by pixel, in the order that reads
+// every pixel before it is overwritten: as if copied from a copy.
+void IDirectDrawSurface::CopyKeyedPixels(const IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right,
+                                         int64_t bottom, int64_t dx, int64_t dy) {
+    const uint32_t low = source.colorKey_.dwColorSpaceLowValue, high = source.colorKey_.dwColorSpaceHighValue;
+    const bool upward = dy > 0, leftward = dy == 0 && dx > 0;
+    const int64_t rows = bottom - top, columns = right - left;
+    for (int64_t j = 0; j < rows; ++j) {
+        const int64_t sy = upward ? bottom - 1 - j : top + j;
+        for (int64_t i = 0; i < columns; ++i) {
+            const int64_t sx = leftward ? right - 1 - i : left + i;
+            const uint8_t* p = source.pixels_ + sy * source.pitch_ + sx * 3;
+            const uint32_t value = PixelValue(p);
+            if (value >= low && value <= high) continue;
+            uint8_t* q = pixels_ + (sy + dy) * pitch_ + (sx + dx) * 3;
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
+        }
+    }
 }
 
 HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface* target, uint32_t flags) {
@@ -302,6 +360,8 @@ HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface* target, uint32_t flags) {
     if (Lost() || attached_->Lost()) return DDERR_SURFACELOST;
     if (locked_ || attached_->locked_ || dc_ != nullptr || attached_->dc_ != nullptr) return DDERR_SURFACEBUSY;
     std::swap(pixels_, attached_->pixels_);
+    keyRuns_.Invalidate();
+    attached_->keyRuns_.Invalidate();
     Platform::DisplayFrame frame{pixels_, width_, height_, pitch_, owner_->backend_.RedMask()};
     owner_->backend_.Present(frame, (flags & DDFLIP_WAIT) != 0);
     return DD_OK;
@@ -321,6 +381,7 @@ HRESULT IDirectDrawSurface::Restore() {
         std::memset(s->pixels_, 0, static_cast<size_t>(s->pitch_) * static_cast<size_t>(s->height_));
         s->epoch_ = backend.LossEpoch();
         s->locked_ = false;
+        s->keyRuns_.Invalidate();
     }
     return DD_OK;
 }
@@ -346,6 +407,7 @@ HRESULT IDirectDrawSurface::GetDC(HDC* dc) {
     if (locked_ || dc_ != nullptr) return DDERR_SURFACEBUSY;
     Platform::PixelTarget target{pixels_, width_, height_, pitch_, owner_->backend_.RedMask() == 0x0000FF};
     dc_ = Platform::CreateTargetDC(target);
+    keyRuns_.Invalidate();
     if (dc_ == nullptr) return DDERR_OUTOFMEMORY;
     *dc = dc_;
     return DD_OK;
@@ -355,6 +417,7 @@ HRESULT IDirectDrawSurface::ReleaseDC(HDC dc) {
     if (dc == nullptr || dc != dc_) return DDERR_INVALIDPARAMS;
     Platform::DeleteDC(dc_);
     dc_ = nullptr;
+    keyRuns_.Invalidate();
     return DD_OK;
 }
 

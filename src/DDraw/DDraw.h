@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DDraw/KeyRuns.h"
 #include "Platform/Backends.h"
 #include "Platform/Faults.h"
 #include "Platform/Gdi.h"
@@ -124,7 +125,10 @@ public:
     int32_t Height() const { return height_; }
     int32_t Pitch() const { return pitch_; }
     const uint8_t* Pixels() const { return pixels_; }
-    uint8_t* MutablePixels() { return pixels_; }
+    uint8_t* MutablePixels() {
+        keyRuns_.Invalidate();
+        return pixels_;
+    }
     bool IsLocked() const { return locked_; }
 
 private:
@@ -138,6 +142,12 @@ private:
     void FreePixels();
     bool Lost() const;
     HRESULT Before(DDCall call) const;
+    void CopyRows(const IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                  int64_t dx, int64_t dy);
+    void CopyKeyedRows(IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                       int64_t dx, int64_t dy);
+    void CopyKeyedPixels(const IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right,
+                         int64_t bottom, int64_t dx, int64_t dy);
 
     IDirectDraw* owner_;
     int32_t width_;
@@ -152,6 +162,8 @@ private:
     bool backBuffer_ = false;
     IDirectDrawSurface* attached_ = nullptr;  // primary <-> back buffer
     HDC dc_ = nullptr;
+    // The opaque runs under the colour key, while the pixels stay as they were.
+    KeyRuns keyRuns_;
 };
 
 // The display object. Owns its surfaces: releasing it releases what is left.

@@ -43,9 +43,21 @@ void AddSaturatedBytes(uint8_t* bytes, const uint8_t* adds, int32_t count) {
 }
 
 // The falloff F = 4 * ((dx * dy) div D) of one row, for dx = 0 .. halfW.
-// The divisions do not depend on each other, so they overlap in the processor.
+// dx * dy grows by dy a step, so its quotient and remainder by D do too:
+// two divisions a row instead of one a column.
 void RowFalloff(uint32_t dy, uint32_t d, int32_t halfW, uint8_t* falloff) {
-    for (int32_t dx = 0; dx <= halfW; ++dx) falloff[dx] = Saturated(4 * uint64_t{static_cast<uint32_t>(dx) * dy / d});
+    const uint32_t stepQuotient = dy / d, stepRemainder = dy % d;
+    uint64_t quotient = 0;
+    uint32_t remainder = 0;
+    for (int32_t dx = 0; dx <= halfW; ++dx) {
+        falloff[dx] = Saturated(4 * quotient);
+        quotient += stepQuotient;
+        remainder += stepRemainder;
+        if (remainder >= d) {
+            remainder -= d;
+            ++quotient;
+        }
+    }
 }
 
 // Widest stamp whose row of adds fits the tables on the stack.
@@ -55,9 +67,10 @@ struct BlendJob {
     uint8_t* topLeft;  // the pixel under the stamp's first element
     int32_t pitch;
     const uint32_t* elements;
-    int32_t w, halfW, halfH;
+    int32_t w, h, halfW, halfH;
     int32_t columns, rows;  // the part on the surface
     uint32_t d;
+    int32_t intensity;
     uint8_t boost;
     int boosted, other1, other2;  // byte numbers: the tint's, then the other two
 };
@@ -65,8 +78,8 @@ struct BlendJob {
 // The adds of every column of a row at distance dy from the top or bottom
 // edge: K on the tint's byte, F on the other two (left of the centre dx = i,
 // right of it dx = 2 halfW - i).
-void BuildRowAdds(const BlendJob& job, uint32_t dy, uint8_t* adds) {
-    const int32_t halfW = job.halfW, columns = job.columns;
+void BuildRowAdds(const BlendJob& job, uint32_t dy, int32_t columns, uint8_t* adds) {
+    const int32_t halfW = job.halfW;
     const int boosted = job.boosted, other1 = job.other1, other2 = job.other2;
     const uint8_t boost = job.boost;
     uint8_t falloff[MaxStampWidth / 2 + 1];
@@ -93,24 +106,66 @@ void BlendRow(const uint32_t* element, int32_t columns, const uint8_t* adds, uin
     }
 }
 
+// The adds of a light depend only on the stamp's size, the intensity and
+// the tint's byte, and lights come back with the same few of them frame
+// after frame: the rows of adds (one per distance from the top or bottom
+// edge, at the stamp's full width) are kept for each, in a fixed table
+// that needs no memory from the heap.
+constexpr size_t KeptAddsBytes = 2048;
+constexpr size_t KeptAddsSlots = 128;
+
+struct KeptAdds {
+    int32_t w = 0, h = 0, intensity = 0, boosted = -1;
+    uint8_t rows[KeptAddsBytes];
+};
+
+KeptAdds keptAdds[KeptAddsSlots];
+
+// The kept rows of adds for the job, built when missing; null when a
+// stamp's rows do not fit.
+const uint8_t* KeptRowsFor(const BlendJob& job) {
+    const size_t rowBytes = 3 * static_cast<size_t>(job.w);
+    if ((static_cast<size_t>(job.halfH) + 1) * rowBytes > KeptAddsBytes) return nullptr;
+    const size_t slot = (static_cast<size_t>(job.intensity) * 3 + static_cast<size_t>(job.boosted)) % KeptAddsSlots;
+    KeptAdds& kept = keptAdds[slot];
+    if (kept.w == job.w && kept.h == job.h && kept.intensity == job.intensity && kept.boosted == job.boosted)
+        return kept.rows;
+    for (int32_t dy = 0; dy <= job.halfH; ++dy)
+        BuildRowAdds(job, static_cast<uint32_t>(dy), job.w, kept.rows + dy * rowBytes);
+    kept.w = job.w;
+    kept.h = job.h;
+    kept.intensity = job.intensity;
+    kept.boosted = job.boosted;
+    return kept.rows;
+}
+
 // Rows at the same distance from the top and the bottom edge get the same
 // adds; when they all fit, each is built once.
 constexpr size_t AddsCacheBytes = 16384;
 
 void BlendRows(const BlendJob& job) {
     const int32_t w = job.w, halfH = job.halfH, columns = job.columns, rows = job.rows, pitch = job.pitch;
+    if (const uint8_t* kept = KeptRowsFor(job)) {
+        const uint32_t* element = job.elements;
+        uint8_t* row = job.topLeft;
+        for (int32_t j = 0; j < rows; ++j, element += w, row += pitch) {
+            const auto dy = static_cast<size_t>(halfH - std::abs(j - halfH));
+            BlendRow(element, columns, kept + dy * 3 * static_cast<size_t>(w), row);
+        }
+        return;
+    }
     const size_t rowBytes = 3 * static_cast<size_t>(columns);
     uint8_t cache[AddsCacheBytes];
     const bool cached = (static_cast<size_t>(halfH) + 1) * rowBytes <= AddsCacheBytes;
     if (cached)
         for (int32_t dy = 0; dy <= std::min(halfH, rows - 1); ++dy)
-            BuildRowAdds(job, static_cast<uint32_t>(dy), cache + dy * rowBytes);
+            BuildRowAdds(job, static_cast<uint32_t>(dy), columns, cache + dy * rowBytes);
     const uint32_t* element = job.elements;
     uint8_t* row = job.topLeft;
     for (int32_t j = 0; j < rows; ++j, element += w, row += pitch) {
         const auto dy = static_cast<uint32_t>(halfH - std::abs(j - halfH));
         const uint8_t* adds = cache + (cached ? dy * rowBytes : 0);
-        if (!cached) BuildRowAdds(job, dy, cache);
+        if (!cached) BuildRowAdds(job, dy, columns, cache);
         BlendRow(element, columns, adds, row);
     }
 }
@@ -141,11 +196,13 @@ void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, in
     job.pitch = lock.lPitch;
     job.elements = stamp->data() + 1;
     job.w = w;
+    job.h = h;
     job.halfW = w / 2;
     job.halfH = h / 2;
     job.columns = static_cast<int32_t>(columns);
     job.rows = static_cast<int32_t>(rows);
     job.d = static_cast<uint32_t>(area / intensity / 2);
+    job.intensity = intensity;
     job.boost = Saturated(uint64_t(intensity) * 255 / 64);
     switch (tint) {
         case 0: job.boosted = 2, job.other1 = 1, job.other2 = 0; break;

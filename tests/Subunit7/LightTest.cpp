@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/GameWorld.h"
 #include "support/SceneHelpers.h"
 
@@ -163,6 +165,45 @@ TEST_P(BlendLightTest, StampsOfAnyShapeFollowTheFormula) {
                 std::array<int, 3> want{std::min(255, 20 + k), std::min(255, 20 + f), std::min(255, 20 + f)};
                 ASSERT_EQ(Rgb(10 + i, 10 + j), want) << i << "," << j;
             }
+    }
+}
+
+TEST_P(BlendLightTest, RandomLightsMatchThePlainLoop) {
+    // Random shapes, holes, intensities, tints and places (clipped at the
+    // right and bottom edges), over a random picture; the same light again
+    // and again, and shapes that differ only by one row, as lights that are
+    // remembered between calls would get wrong.
+    std::mt19937 random(99);
+    auto below = [&](int n) { return int(random() % uint32_t(n)); };
+    std::vector<uint8_t> want(Size());
+    for (int n = 0; n < 300; ++n) {
+        const uint32_t w = 1 + below(n % 3 == 0 ? 40 : 70), h = n % 7 == 0 ? 22 + n % 2 : 1 + below(40);
+        TLightStamp stamp(1 + w * h);
+        stamp[0] = w | (h << 16);
+        for (size_t i = 1; i < stamp.size(); ++i) stamp[i] = below(4) == 0 ? 0 : 1 + below(0xFFFFFF);
+        const int32_t area = int32_t(w * h);
+        if (area < 2) continue;
+        const int32_t intensity = n % 5 == 0 ? std::min(100, area / 2) : 1 + below(area / 2);
+        const uint8_t tint = uint8_t(below(3));
+        const int32_t x = below(2) ? below(640) : 640 - below(int(w) + 1);
+        const int32_t y = below(2) ? below(480) : 480 - below(int(h) + 1);
+        for (size_t i = 0; i < Size(); i += 97) Bytes()[i] = uint8_t(random());
+        std::copy(Bytes(), Bytes() + Size(), want.begin());
+        // The plain loop.
+        const int d = area / intensity / 2, k = std::min(255, intensity * 255 / 64);
+        const int hw = int(w) / 2, hh = int(h) / 2;
+        const int byteOfTint = (tint == 1) ? 1 : ((tint == 0) != basic.SwapRB ? 2 : 0);
+        for (int j = 0; j < int(h) && y + j < 480; ++j)
+            for (int i = 0; i < int(w) && x + i < 640; ++i) {
+                if (stamp[1 + j * w + i] == 0) continue;
+                const int f = 4 * (((hw - std::abs(i - hw)) * (hh - std::abs(j - hh))) / d);
+                uint8_t* p = want.data() + (y + j) * basic.LockDesc.lPitch + (x + i) * 3;
+                for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255, p[c] + (c == byteOfTint ? k : f)));
+            }
+        BlendLight(tint, x, y, &stamp, intensity);
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), Bytes()))
+            << "light " << n << ": " << w << "x" << h << " at " << x << "," << y << " intensity " << intensity
+            << " tint " << int(tint);
     }
 }
 

@@ -129,11 +129,13 @@ void HeadlessBackend::Present(const DisplayFrame& frame, bool) {
     frameWidth_ = frame.width;
     frameHeight_ = frame.height;
     frameRedLow_ = frame.redMask == 0x0000FF;
-    const size_t row = static_cast<size_t>(frame.width) * 3;
-    shownBytes_.resize(row * static_cast<size_t>(frame.height));
-    for (int32_t y = 0; y < frame.height; ++y)
-        std::memcpy(&shownBytes_[row * y], frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch, row);
-    rgbStale_ = true;
+    if (options_.keepShownFrames) {
+        const size_t row = static_cast<size_t>(frame.width) * 3;
+        shownBytes_.resize(row * static_cast<size_t>(frame.height));
+        for (int32_t y = 0; y < frame.height; ++y)
+            std::memcpy(&shownBytes_[row * y], frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch, row);
+        rgbStale_ = true;
+    }
     ++presents_;
     tick_ += options_.tickStep;
 }

@@ -22,6 +22,9 @@ struct HeadlessOptions {
     uint32_t tickStep = 16;
     bool displayOpens = true;            // false: as if no display existed
     bool quiet = false;                  // dialogs not echoed to standard error
+    // false: shown frames are counted but not kept (nothing looks at them,
+    // as in a benchmark).
+    bool keepShownFrames = true;
 };
 
 // What the user would have seen or heard, in order.
