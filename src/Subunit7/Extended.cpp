@@ -155,17 +155,6 @@ Extended::Extended(int32_t value) {
     signExponent_ = static_cast<uint16_t>((value < 0 ? SignBit : 0) | (16383 + 63 - shift));
 }
 
-bool Extended::IsNaN() const {
-    const bool special = (signExponent_ & ExponentMask) == ExponentMask;
-    // An unnormal (exponent field nonzero, integer bit clear) counts as a NaN too.
-    const bool unnormal = (signExponent_ & ExponentMask) != 0 && (significand_ & IntegerBit) == 0;
-    return (special && significand_ != IntegerBit) || unnormal;
-}
-
-bool Extended::IsInfinite() const {
-    return (signExponent_ & ExponentMask) == ExponentMask && significand_ == IntegerBit;
-}
-
 Extended operator+(const Extended& a, const Extended& b) { return Add(a, b); }
 Extended operator-(const Extended& a, const Extended& b) { return Add(a, -b); }
 

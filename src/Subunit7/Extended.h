@@ -35,10 +35,16 @@ public:
     constexpr uint16_t SignExponent() const { return signExponent_; }
     constexpr uint64_t Significand() const { return significand_; }
 
-    bool IsNaN() const;
-    bool IsInfinite() const;
-    bool IsZero() const { return (signExponent_ & 0x7FFF) == 0 && significand_ == 0; }
-    bool Negative() const { return (signExponent_ & 0x8000) != 0; }
+    // An unnormal (exponent field neither 0 nor all ones, integer bit clear)
+    // counts as a NaN too.
+    constexpr bool IsNaN() const {
+        const uint16_t field = signExponent_ & 0x7FFF;
+        if (field == 0x7FFF) return significand_ != IntegerBit;
+        return field != 0 && (significand_ & IntegerBit) == 0;
+    }
+    constexpr bool IsInfinite() const { return (signExponent_ & 0x7FFF) == 0x7FFF && significand_ == IntegerBit; }
+    constexpr bool IsZero() const { return (signExponent_ & 0x7FFF) == 0 && significand_ == 0; }
+    constexpr bool Negative() const { return (signExponent_ & 0x8000) != 0; }
 
     friend Extended operator+(const Extended& a, const Extended& b);
     friend Extended operator-(const Extended& a, const Extended& b);
@@ -55,6 +61,7 @@ public:
     friend bool operator>=(const Extended& a, const Extended& b) { return b <= a; }
 
 private:
+    static constexpr uint64_t IntegerBit = uint64_t{1} << 63;
     uint64_t significand_ = 0;
     uint16_t signExponent_ = 0;
 };
