@@ -4,6 +4,7 @@
 #   tools/lumaris.sh run [lumaris options]
 #   tools/lumaris.sh test
 #   tools/lumaris.sh package    the Debian package, in build/package/
+#   tools/lumaris.sh test-arm64   only the arm64 build under qemu-user
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,7 @@ PACKAGES=(
   xvfb xauth xdotool openbox
   desktop-file-utils appstream lintian file
   apngasm imagemagick
+  g++-aarch64-linux-gnu qemu-user
 )
 JOBS=$(nproc 2>/dev/null || echo 2)
 
@@ -109,6 +111,71 @@ test_package() {
   rm -rf "$scratch"
 }
 
+# --- arm64: cross-compiled, run under qemu-user --------------------------------
+ARM64_SYSROOT=/usr/aarch64-linux-gnu
+
+# A long key script of random holds, the same on every run (bash's RANDOM, seeded).
+random_keys() {  # random_keys FRAMES
+  local keys=(- Left Right Up Down Ctrl Alt Shift Left+Ctrl Right+Alt Up+Shift Down+Ctrl+Alt Left+Up+Shift
+              Ctrl+Alt+Shift Right+Down+Ctrl)
+  local done=0 run
+  RANDOM=4711
+  while [ "$done" -lt "$1" ]; do
+    run=$((RANDOM % 60 + 1))
+    echo "$run ${keys[RANDOM % ${#keys[@]}]}"
+    done=$((done + run))
+  done
+}
+
+# The same runs by the native program and the arm64 one; traces, captured
+# pictures and the generated bitmaps must be equal byte for byte.
+compare_with_native() {
+  local work=build/arm64/compare frames
+  rm -rf "$work"
+  mkdir -p "$work"
+  random_keys 6000 >"$work/random.keys"
+  frames=$(seq -s, 1 250 6000)
+  local -A runs=(
+    [ship]="--input tests/data/golden-ship.keys"
+    [enemy]="--input tests/data/golden-enemy.keys --pixel-format rgb --tick-start 4294960000 --tick-step 17"
+    [random]="--input $work/random.keys --tick-step 17"
+  )
+  local name machine pids=()
+  for name in "${!runs[@]}"; do
+    for machine in native arm64; do
+      mkdir -p "$work/$machine/$name"
+      local exe=(build/release/bin/lumaris)
+      [ "$machine" = arm64 ] && exe=(qemu-aarch64 -L "$ARM64_SYSROOT" build/arm64/bin/lumaris)
+      # shellcheck disable=SC2086  # the options are words
+      "${exe[@]}" --headless ${runs[$name]} --trace "$work/$machine/$name/trace.jsonl" \
+        --capture "$work/$machine/$name" --capture-frames "$frames" &
+      pids+=($!)
+    done
+  done
+  local pid
+  for pid in "${pids[@]}"; do
+    wait "$pid" || { echo "A run for the comparison failed; see $work" >&2; exit 1; }
+  done
+  for name in Test1.BMP Test2.BMP; do
+    cmp build/release/bin/$name build/arm64/bin/$name
+  done
+  if ! diff -r "$work/native" "$work/arm64" >/dev/null; then
+    echo "The arm64 runs differ from the native ones: diff -r $work/native $work/arm64" >&2
+    exit 1
+  fi
+  echo "arm64 and native: $(find "$work/native" -type f | wc -l) files of ${#runs[@]} runs equal byte for byte"
+}
+
+run_arm64() {
+  echo "== arm64 build (cross-compiled, run under qemu-aarch64): the whole suite, and the same runs as native"
+  configure build/release -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/release -j "$JOBS" --target lumaris
+  build build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF -DLUMARIS_GTEST_SOURCE=/usr/src/googletest
+  ctest --test-dir build/arm64 --output-on-failure -j "$JOBS"
+  compare_with_native
+}
+
 case "${1:-}" in
   run)
     shift
@@ -120,14 +187,19 @@ case "${1:-}" in
   test)
     install_missing
     run_tests
+    run_arm64
     test_package
+    ;;
+  test-arm64)
+    install_missing
+    run_arm64
     ;;
   package)
     install_missing
     make_package
     ;;
   *)
-    echo "usage: $0 run [lumaris options] | test | package" >&2
+    echo "usage: $0 run [lumaris options] | test | test-arm64 | package" >&2
     exit 2
     ;;
 esac

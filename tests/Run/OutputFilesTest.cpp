@@ -185,11 +185,7 @@ pid_t Start(const std::vector<std::string>& args) {
     pid_t child = fork();
     if (child == 0) {
         Deadline();
-        std::vector<char*> argv{const_cast<char*>(Exe.c_str())};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(Exe.c_str(), argv.data());
-        _exit(127);
+        TestSupport::ExecProgram(Exe, args);
     }
     return child;
 }

@@ -146,8 +146,7 @@ TEST(ProgramTest, SigtermAndSigintEndTheRunThroughTheNormalShutDown) {
         SCOPED_TRACE(signal);
         pid_t child = fork();
         if (child == 0) {
-            execl(Exe.c_str(), Exe.c_str(), "--headless", "--frames", "100000000", static_cast<char*>(nullptr));
-            _exit(127);
+            TestSupport::ExecProgram(Exe, {"--headless", "--frames", "100000000"});
         }
         usleep(300 * 1000);
         kill(child, signal);

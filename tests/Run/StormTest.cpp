@@ -138,8 +138,7 @@ long PeakResidentKiB(const std::string& scriptPath) {
         const char* asan = std::getenv("ASAN_OPTIONS");
         std::string options = std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=2";
         setenv("ASAN_OPTIONS", options.c_str(), 1);
-        execl(LUMARIS_EXE, LUMARIS_EXE, "--headless", "--input", scriptPath.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        TestSupport::ExecProgram(LUMARIS_EXE, {"--headless", "--input", scriptPath});
     }
     int status = 0;
     struct rusage usage {};

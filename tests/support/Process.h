@@ -26,6 +26,29 @@ inline std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+// A program built for another machine starts through the emulator that runs
+// the tests themselves (its command words, separated by spaces).
+inline std::vector<std::string> EmulatorWords() {
+    std::vector<std::string> words;
+#ifdef LUMARIS_EMULATOR
+    std::istringstream command(LUMARIS_EMULATOR);
+    for (std::string word; command >> word;) words.push_back(word);
+#endif
+    return words;
+}
+
+// Replaces this (child) process by the program; exit code 127 if it cannot start.
+[[noreturn]] inline void ExecProgram(const std::string& exe, const std::vector<std::string>& args) {
+    std::vector<std::string> words = EmulatorWords();
+    words.push_back(exe);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
 // inChild, when given, runs in the child just before the program starts
 // (limits, signal dispositions, other standard streams).
 inline ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>& args,
@@ -40,12 +63,7 @@ inline ProcessResult RunProcess(const std::string& exe, const std::vector<std::s
         dup2(out, 1);
         dup2(err, 2);
         if (inChild) inChild();
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(exe.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
+        ExecProgram(exe, args);
     }
     ProcessResult result;
     int status = 0;
