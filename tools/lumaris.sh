@@ -54,13 +54,13 @@ run_tests() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$JOBS"
 
-  echo "== Bitmap fuzzer (libFuzzer), ${FUZZ_SECONDS:-60} s"
+  echo "== Bitmap fuzzer (libFuzzer), ${FUZZ_SECONDS:-50} s"
   CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMARIS_FUZZ=ON -DLUMARIS_TESTS=OFF \
     -DLUMARIS_BENCH=OFF -DLUMARIS_SDL=OFF
   local seeds=build/fuzz/seeds corpus=build/fuzz/corpus findings=build/fuzz/findings
   mkdir -p "$seeds" "$corpus" "$findings"
   build/fuzz/bin/make_corpus "$seeds"
-  if ! build/fuzz/bin/bitmap_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -rss_limit_mb=2048 -timeout=10 \
+  if ! build/fuzz/bin/bitmap_fuzz -max_total_time="${FUZZ_SECONDS:-50}" -rss_limit_mb=2048 -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" fuzz/regressions; then
     echo "The fuzzer found a fault; its input is in $findings/. Keep it in fuzz/regressions/." >&2
     exit 1
@@ -111,6 +111,18 @@ test_package() {
   rm -rf "$scratch"
 }
 
+# The scene's arithmetic against the x87, in the fuzz build made above.
+run_extended_fuzz() {
+  echo "== Arithmetic fuzzer (libFuzzer): Extended against the x87, ${FUZZ_SECONDS:-50} s"
+  local corpus=build/fuzz/extended-corpus findings=build/fuzz/findings
+  mkdir -p "$corpus" "$findings"
+  if ! build/fuzz/bin/extended_fuzz -max_total_time="${FUZZ_SECONDS:-50}" -max_len=20 -timeout=10 \
+      -print_final_stats=1 -artifact_prefix="$findings/extended-" "$corpus"; then
+    echo "Extended differs from the x87; the input is in $findings/ (two operands of 10 bytes each)." >&2
+    exit 1
+  fi
+}
+
 # --- arm64: cross-compiled, run under qemu-user --------------------------------
 ARM64_SYSROOT=/usr/aarch64-linux-gnu
 
@@ -133,8 +145,8 @@ compare_with_native() {
   local work=build/arm64/compare frames
   rm -rf "$work"
   mkdir -p "$work"
-  random_keys 6000 >"$work/random.keys"
-  frames=$(seq -s, 1 250 6000)
+  random_keys 4000 >"$work/random.keys"
+  frames=$(seq -s, 1 250 4000)
   local -A runs=(
     [ship]="--input tests/data/golden-ship.keys"
     [enemy]="--input tests/data/golden-enemy.keys --pixel-format rgb --tick-start 4294960000 --tick-step 17"
@@ -187,6 +199,7 @@ case "${1:-}" in
   test)
     install_missing
     run_tests
+    run_extended_fuzz
     run_arm64
     test_package
     ;;

@@ -18,7 +18,7 @@ using namespace DDraw;
 
 namespace {
 
-constexpr int StormFrames = 3000;
+constexpr int StormFrames = LUMARIS_STORM_FRAMES;
 
 // Checks the lock at every frame's end and counts the objects in play.
 struct Watcher : MainUnt7::FrameObserver {
