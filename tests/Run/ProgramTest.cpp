@@ -144,11 +144,14 @@ TEST(ProgramTest, EscInAScriptClosesAsAKeyPressWould) {
 TEST(ProgramTest, SigtermAndSigintEndTheRunThroughTheNormalShutDown) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
+        TempDir dir;
         pid_t child = fork();
         if (child == 0) {
-            TestSupport::ExecProgram(Exe, {"--headless", "--frames", "100000000"});
+            TestSupport::ExecProgram(Exe, {"--headless", "--frames", "100000000", "--trace", dir.File("t")});
         }
-        usleep(300 * 1000);
+        // The handlers are in place once a frame has run; a loaded machine or
+        // an emulator may take a while to get there.
+        for (int i = 0; i < 3000 && ReadText(dir.File("t")).empty(); ++i) usleep(10 * 1000);
         kill(child, signal);
         int status = 0;
         waitpid(child, &status, 0);
