@@ -112,6 +112,19 @@ PictureCheck CheckPicture(const RgbImage& screen, const WindowPlace& area, const
     return check;
 }
 
+// The screen once the picture has settled there after a change of size
+// (the next frames draw it), or as it is when the time is up.
+PictureCheck SettledPicture(const VirtualX& x, const WindowPlace& area, const WindowPlace& picture) {
+    PictureCheck check;
+    WaitFor(
+        [&] {
+            check = CheckPicture(x.Grab(), area, picture);
+            return check.blackInside == 0 && check.litOutside == 0;
+        },
+        ChangeSeconds);
+    return check;
+}
+
 TEST(SdlDesktopTest, F11SwitchesToFullScreenAndBackAndPrintScreenSavesTheShownFrame) {
     if (!VirtualX::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     if (!TestSupport::HaveProgram("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed";
@@ -134,7 +147,7 @@ TEST(SdlDesktopTest, F11SwitchesToFullScreenAndBackAndPrintScreenSavesTheShownFr
     EXPECT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == screen; }, ChangeSeconds)) << "full screen";
     size_t framesBefore = LineCount(trace);
     EXPECT_TRUE(WaitFor([&] { return LineCount(trace) > framesBefore + 10; }, ChangeSeconds)) << "frames go on";
-    PictureCheck full = CheckPicture(x.Grab(), screen, screen);
+    PictureCheck full = SettledPicture(x, screen, screen);
     EXPECT_EQ(full.blackInside, 0u) << "the picture fills a display of its proportions";
 
     ASSERT_TRUE(x.Key("F11"));
@@ -191,6 +204,7 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
         WindowPlace window;   // where the window must be
         WindowPlace picture;  // and the picture in it, on the screen
         Pixels pixels;
+        std::optional<WindowPlace> afterF11 = std::nullopt;  // the window F11 then gives
     };
     const Case cases[] = {
         {"a window at twice the size, sharp", 1600, 1200, {"--window", "--scale", "2"},
@@ -198,7 +212,7 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
         {"a window at twice the size, smooth", 1600, 1200, {"--window", "--scale=2", "--scale-filter", "linear"},
          {160, 120, 1280, 960}, {160, 120, 1280, 960}, Pixels::Smooth},
         {"full screen with no window manager, letterboxed", 1280, 800, {},
-         {0, 0, 1280, 800}, {107, 0, 1066, 800}, Pixels::AnyScale},
+         {0, 0, 1280, 800}, {107, 0, 1066, 800}, Pixels::AnyScale, WindowPlace{320, 160, 640, 480}},
         {"full screen in whole multiples", 1280, 800, {"--integer-scale"},
          {0, 0, 1280, 800}, {320, 160, 640, 480}, Pixels::AnyScale},
     };
@@ -216,7 +230,7 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
                             StartSeconds))
             << window.value_or(WindowPlace{}).x << "," << window.value_or(WindowPlace{}).y << " "
             << window.value_or(WindowPlace{}).width << "x" << window.value_or(WindowPlace{}).height;
-        PictureCheck check = CheckPicture(x.Grab(), c.window, c.picture);
+        PictureCheck check = SettledPicture(x, c.window, c.picture);
         EXPECT_EQ(check.blackInside, 0u);
         EXPECT_EQ(check.litOutside, 0u);
         if (c.pixels == Pixels::Sharp) {
@@ -226,6 +240,11 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
             EXPECT_LT(check.blocksOfOneColour, check.blocks * 9 / 10);
         }
         x.Focus(Title);
+        if (c.afterF11) {
+            ASSERT_TRUE(x.Key("F11"));
+            EXPECT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == c.afterF11; }, ChangeSeconds));
+            EXPECT_EQ(SettledPicture(x, *c.afterF11, *c.afterF11).blackInside, 0u);
+        }
         ASSERT_TRUE(x.Key("Escape"));
         EXPECT_EQ(game.Wait(ChangeSeconds), 0) << ReadText(dir.File("lumaris.err"));
     }

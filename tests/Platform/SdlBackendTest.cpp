@@ -1,0 +1,296 @@
+// The SDL backend in this process under SDL's offscreen video driver, the
+// whole program running: gamepads on SDL's virtual joystick (plugged in,
+// pressed, moved, pulled out, plugged in again) as the trace shows the
+// ship's poll saw them; F11 and PrintScreen pressed as SDL key events.
+#include <gtest/gtest.h>
+
+#ifdef LUMARIS_HAVE_SDL
+#include <SDL.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "MainUnt7/MainUnt7.h"
+#include "Platform/Sdl/SdlBackend.h"
+#include "Platform/Sdl/SdlScreenshot.h"
+#include "Run/Program.h"
+#include "support/GameWorld.h"
+#include "support/Process.h"
+
+namespace {
+
+// Plugs a virtual pad in and out and moves its controls.
+class VirtualPad {
+public:
+    ~VirtualPad() { Unplug(); }
+    void Plug() {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "virtual pad";
+        index_ = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index_, 0) << SDL_GetError();
+        joystick_ = SDL_JoystickOpen(index_);
+        ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+    }
+    void Unplug() {
+        if (joystick_ == nullptr) return;
+        SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
+        SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+        for (int n = 0; n < SDL_NumJoysticks(); ++n)
+            if (SDL_JoystickGetDeviceInstanceID(n) == id) SDL_JoystickDetachVirtual(n);
+    }
+    void Button(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED);
+    }
+    void Stick(Sint16 x, Sint16 y) {
+        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x);
+        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, y);
+    }
+
+private:
+    int index_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+void PushKey(SDL_Keycode key, bool down) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+}
+
+// Does each step at the end of its frame, for the next frame to see.
+class PadPlayer final : public MainUnt7::FrameObserver {
+public:
+    explicit PadPlayer(std::map<uint32_t, std::function<void()>> steps) : steps_(std::move(steps)) {}
+    void FrameBegin(uint32_t) override {}
+    void FrameEnd(uint32_t frame) override {
+        auto step = steps_.find(frame);
+        if (step != steps_.end()) step->second();
+    }
+
+private:
+    std::map<uint32_t, std::function<void()>> steps_;
+};
+
+// "keys":["Up","Left"] as Left+Up, in a fixed order.
+std::vector<std::string> KeysOfEachFrame(const std::string& trace) {
+    std::vector<std::string> frames;
+    std::istringstream lines(trace);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t start = line.find("\"keys\":[") + 8;
+        std::string list = line.substr(start, line.find(']', start) - start);
+        std::vector<std::string> names;
+        std::istringstream parts(list);
+        std::string name;
+        while (std::getline(parts, name, ',')) names.push_back(name.substr(1, name.size() - 2));
+        std::sort(names.begin(), names.end());
+        std::string joined;
+        for (const std::string& each : names) joined += (joined.empty() ? "" : "+") + each;
+        frames.push_back(joined.empty() ? "-" : joined);
+    }
+    return frames;
+}
+
+// The program in a window or full screen on the offscreen driver, for at
+// most 400 frames, with the given steps done after their frames.
+struct OffscreenRun {
+    int status = -1;
+    std::string trace;
+};
+
+OffscreenRun RunOffscreen(bool fullScreen, std::map<uint32_t, std::function<void()>> steps) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The offscreen driver gives no window the keyboard focus, and without it
+    // SDL holds back a pad's presses, as it should for a game in the background.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    TestSupport::TempDir dir;
+    Run::Options options;
+    options.display = fullScreen ? Run::DisplayMode::FullScreen : Run::DisplayMode::Window;
+    options.frames = 400;
+    options.traceFile = dir.File("trace");
+    Platform::SdlOptions sdlOptions;
+    sdlOptions.fullScreen = fullScreen;
+    Platform::SdlBackend sdl(sdlOptions);
+    OffscreenRun run;
+    if (!sdl.HasDisplay()) return run;
+    PadPlayer player(std::move(steps));
+    Run::Backends backends{&sdl, &sdl};
+    run.status = Run::RunProgram(options, nullptr, backends, std::string(LUMARIS_BIN_DIR) + "/lumaris", &player);
+    run.trace = TestSupport::ReadText(dir.File("trace"));
+    return run;
+}
+
+TEST(SdlBackendTest, PadControlsReachTheShipsPollAsKeysThroughPlugAndUnplug) {
+    VirtualPad pad;
+    struct Step {
+        uint32_t frame;  // done after this frame; the next one shows it
+        const char* what;
+        std::function<void()> act;
+        const char* seen;
+    };
+    const std::vector<Step> steps = {
+        {3, "plugged in", [&] { pad.Plug(); }, "-"},
+        {5, "d-pad left", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true); }, "Left"},
+        {7, "stick far left instead", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false); pad.Stick(-20000, 0); },
+         "Left"},
+        {9, "stick inside the dead zone", [&] { pad.Stick(5000, -5000); }, "-"},
+        {11, "stick right and up", [&] { pad.Stick(20000, -20000); }, "Right+Up"},
+        {13, "A, B and X", [&] { pad.Stick(0, 0); for (auto b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                                                   SDL_CONTROLLER_BUTTON_X}) pad.Button(b, true); },
+         "Alt+Ctrl+Shift"},
+        {15, "pulled out while held", [&] { pad.Unplug(); }, "-"},
+        {17, "plugged in again, d-pad down", [&] { pad.Plug(); pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true); },
+         "Down"},
+        {19, "keyboard Down as well", [&] { PushKey(SDLK_DOWN, true); }, "Down"},
+        {21, "pad lets go, keyboard holds", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false); }, "Down"},
+        {23, "keyboard lets go too", [&] { PushKey(SDLK_DOWN, false); }, "-"},
+        {25, "Start is Esc", [&] { pad.Button(SDL_CONTROLLER_BUTTON_START, true); }, nullptr},
+    };
+    std::map<uint32_t, std::function<void()>> actions;
+    for (const Step& step : steps) actions[step.frame] = step.act;
+    OffscreenRun run = RunOffscreen(false, actions);
+    ASSERT_EQ(run.status, 0);
+
+    std::vector<std::string> seen = KeysOfEachFrame(run.trace);
+    // Start closed the program in the frame its press ran.
+    ASSERT_EQ(seen.size(), 26u);
+    for (const Step& step : steps) {
+        if (step.seen == nullptr) continue;
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(seen[step.frame], step.seen);      // the frame after the step (seen[] counts from 0)
+        EXPECT_EQ(seen[step.frame + 1], step.seen);  // and while nothing changes
+    }
+}
+
+SDL_Window* TheWindow() {
+    for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+    return nullptr;
+}
+
+struct DisplayState {
+    bool fullScreen = false;
+    bool pointerShown = false;
+};
+
+DisplayState DisplayNow() {
+    SDL_Window* window = TheWindow();
+    DisplayState state;
+    state.fullScreen = window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    state.pointerShown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+    return state;
+}
+
+size_t FilesIn(const std::string& dir) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("lumaris-", 0) == 0) ++count;
+    return count;
+}
+
+TEST(SdlBackendTest, F11SwitchesThePointerWithTheModeAndPrintScreenNeverStopsTheRun) {
+    TestSupport::TempDir pictures;
+    std::vector<DisplayState> seen;
+    auto look = [&] { seen.push_back(DisplayNow()); };
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    OffscreenRun run = RunOffscreen(
+        true, {
+                  {2, look},
+                  {3, [] { PushKey(SDLK_F11, true); PushKey(SDLK_F11, false); }},
+                  {5, look},
+                  {6, [] { PushKey(SDLK_F11, true); PushKey(SDLK_F11, false); }},
+                  {8, look},
+                  // Nowhere to write: said, and the run goes on.
+                  {9, [] { setenv("XDG_PICTURES_DIR", "/proc", 1); PushKey(SDLK_PRINTSCREEN, true); }},
+                  {12, [&] { setenv("XDG_PICTURES_DIR", pictures.Path().c_str(), 1);
+                             PushKey(SDLK_PRINTSCREEN, false); PushKey(SDLK_PRINTSCREEN, true); }},
+                  {15, [] { PushKey(SDLK_PRINTSCREEN, false); PushKey(SDLK_PRINTSCREEN, true); }},
+                  {18, [] { PushKey(SDLK_ESCAPE, true); }},
+              });
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("XDG_PICTURES_DIR");
+    ASSERT_EQ(run.status, 0) << err;
+    EXPECT_EQ(std::count(run.trace.begin(), run.trace.end(), '\n'), 19);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].fullScreen && !seen[0].pointerShown) << "full screen hides the pointer";
+    EXPECT_TRUE(!seen[1].fullScreen && seen[1].pointerShown) << "a window shows it";
+    EXPECT_TRUE(seen[2].fullScreen && !seen[2].pointerShown) << "and back";
+    EXPECT_NE(err.find("lumaris: cannot save the screenshot /proc/lumaris-"), std::string::npos) << err;
+    EXPECT_NE(out.find("lumaris: screenshot of frame 13 saved to " + pictures.Path() + "/lumaris-"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("lumaris: screenshot of frame 16 saved to "), std::string::npos) << out;
+    EXPECT_EQ(FilesIn(pictures.Path()), 2u);
+}
+
+// Where screenshots go, by the environment and the user's folders.
+TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
+    TestSupport::TempDir home;
+    std::filesystem::create_directories(home.File(".config"));
+    std::filesystem::create_directories(home.File("Bilder"));
+    std::filesystem::create_directories(home.File("Elsewhere"));
+    struct Case {
+        const char* what;
+        const char* picturesDir;  // $XDG_PICTURES_DIR, or none
+        bool userDirs;            // user-dirs.dirs names ~/Bilder
+        bool picturesFolder;      // ~/Pictures exists
+        std::string want;
+    };
+    const Case cases[] = {
+        {"the environment first", "Elsewhere", true, true, home.File("Elsewhere")},
+        {"then the user's folders", nullptr, true, true, home.File("Bilder")},
+        {"a folder that is not there is passed over", "Missing", true, true, home.File("Bilder")},
+        {"then ~/Pictures", nullptr, false, true, home.File("Pictures")},
+        {"else here", nullptr, false, false, "."},
+    };
+    const std::string realHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    setenv("HOME", home.Path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.picturesDir != nullptr)
+            setenv("XDG_PICTURES_DIR", home.File(c.picturesDir).c_str(), 1);
+        else
+            unsetenv("XDG_PICTURES_DIR");
+        std::filesystem::remove(home.File(".config/user-dirs.dirs"));
+        if (c.userDirs)
+            std::ofstream(home.File(".config/user-dirs.dirs")) << "# written by xdg-user-dirs-update\n"
+                                                                 "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                                 "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+        std::filesystem::remove(home.File("Pictures"));
+        if (c.picturesFolder) std::filesystem::create_directory(home.File("Pictures"));
+        EXPECT_EQ(Platform::Sdl::PicturesDirectory(), c.want);
+    }
+    unsetenv("XDG_PICTURES_DIR");
+    setenv("HOME", realHome.c_str(), 1);
+
+    // 2026-12-18 12:34:56 local time; a second shot of the same second gets a counter.
+    std::tm when{};
+    when.tm_year = 126, when.tm_mon = 11, when.tm_mday = 18, when.tm_hour = 12, when.tm_min = 34, when.tm_sec = 56;
+    when.tm_isdst = -1;
+    std::time_t stamp = std::mktime(&when);
+    std::string first = Platform::Sdl::ScreenshotPath(home.Path(), stamp);
+    EXPECT_EQ(first, home.File("lumaris-20261218-123456.png"));
+    std::ofstream(first) << "taken";
+    EXPECT_EQ(Platform::Sdl::ScreenshotPath(home.Path(), stamp), home.File("lumaris-20261218-123456-2.png"));
+}
+
+}  // namespace
+#endif
