@@ -32,7 +32,8 @@ void Keyboard::Set(int vk, bool held) {
     if (!Valid(vk)) return;
     down_[vk] = held;
     latched_[vk] = held;
-    // Neither side of a modifier may add to the scripted state.
+    // Neither a pad nor a side of a modifier may add to the scripted state.
+    padDown_[vk] = false;
     int left = 0, right = 0;
     if (SidesOf(vk, left, right)) down_[left] = down_[right] = latched_[left] = latched_[right] = false;
 }
@@ -48,7 +49,7 @@ void Keyboard::ReleaseAll() { down_.fill(false); }
 bool Keyboard::AnySideDown(int vk) const {
     if (padDown_[vk]) return true;
     int left = 0, right = 0;
-    if (SidesOf(vk, left, right)) return down_[vk] || down_[left] || down_[right] || padDown_[left] || padDown_[right];
+    if (SidesOf(vk, left, right)) return down_[vk] || down_[left] || down_[right];
     return down_[vk];
 }
 

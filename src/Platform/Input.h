@@ -38,7 +38,8 @@ public:
     void Press(int vk);
     void Release(int vk);
     // A scripted state: down exactly when held, with no memory of earlier
-    // presses of the key or, for a modifier, of either of its sides.
+    // presses of the key or, for a modifier, of either of its sides, and
+    // whatever a pad holds.
     void Set(int vk, bool held);
     // Gamepads hold keys in a layer of their own, so a key held both on the
     // keyboard and on a pad stays down until both let go of it.

@@ -113,7 +113,8 @@ struct OffscreenRun {
     std::string trace;
 };
 
-OffscreenRun RunOffscreen(bool fullScreen, std::map<uint32_t, std::function<void()>> steps) {
+OffscreenRun RunOffscreen(bool fullScreen, std::map<uint32_t, std::function<void()>> steps,
+                          const Run::KeyScript* input = nullptr) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The offscreen driver gives no window the keyboard focus, and without it
@@ -131,7 +132,7 @@ OffscreenRun RunOffscreen(bool fullScreen, std::map<uint32_t, std::function<void
     if (!sdl.HasDisplay()) return run;
     PadPlayer player(std::move(steps));
     Run::Backends backends{&sdl, &sdl};
-    run.status = Run::RunProgram(options, nullptr, backends, std::string(LUMARIS_BIN_DIR) + "/lumaris", &player);
+    run.status = Run::RunProgram(options, input, backends, std::string(LUMARIS_BIN_DIR) + "/lumaris", &player);
     run.trace = TestSupport::ReadText(dir.File("trace"));
     return run;
 }
@@ -176,6 +177,26 @@ TEST(SdlBackendTest, PadControlsReachTheShipsPollAsKeysThroughPlugAndUnplug) {
         EXPECT_EQ(seen[step.frame], step.seen);      // the frame after the step (seen[] counts from 0)
         EXPECT_EQ(seen[step.frame + 1], step.seen);  // and while nothing changes
     }
+}
+
+// A key script played in a window decides the keys alone: a pad held
+// meanwhile adds nothing, as the keyboard adds nothing.
+TEST(SdlBackendTest, APadHeldDuringAPlayedScriptAddsNothing) {
+    std::string error;
+    std::optional<Run::KeyScript> script = Run::KeyScript::Parse("8 -\n4 Up\n8 -\n", error);
+    ASSERT_TRUE(script) << error;
+    VirtualPad pad;
+    OffscreenRun run = RunOffscreen(false,
+                                    {{2, [&] { pad.Plug(); }},
+                                     {4, [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+                                               pad.Button(SDL_CONTROLLER_BUTTON_A, true); }}},
+                                    &*script);
+    ASSERT_EQ(run.status, 0);
+    std::vector<std::string> seen = KeysOfEachFrame(run.trace);
+    std::vector<std::string> scripted(8, "-");
+    scripted.insert(scripted.end(), 4, "Up");
+    scripted.insert(scripted.end(), 8, "-");
+    EXPECT_EQ(seen, scripted);
 }
 
 SDL_Window* TheWindow() {

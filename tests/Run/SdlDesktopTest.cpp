@@ -6,6 +6,7 @@
 #if defined(LUMARIS_HAVE_SDL) && defined(LUMARIS_HAVE_X11)
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "support/GameWorld.h"
 #include "support/VirtualX.h"
@@ -31,45 +32,12 @@ size_t LineCount(const std::string& path) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-std::string Line(const std::string& text, size_t number) {
+std::string Line(const std::string& text, uint64_t number) {
     std::istringstream lines(text);
     std::string line;
-    for (size_t n = 1; std::getline(lines, line); ++n)
+    for (uint64_t n = 1; std::getline(lines, line); ++n)
         if (n == number) return line;
     return {};
-}
-
-// The scene without the clock: the tick and the ship's animation follow
-// the wall clock in a window and the virtual one headless.
-std::string WithoutClock(const std::string& trace) {
-    std::string out = std::regex_replace(trace, std::regex(R"(,"tick":\d+)"), "");
-    return std::regex_replace(out, std::regex(R"(,"frame":\d+,"frametick":\d+)"), "");
-}
-
-std::optional<int> ShipFrame(const std::string& traceLine) {
-    size_t ship = traceLine.find("\"type\":\"TPlayer\"");
-    if (ship == std::string::npos) return std::nullopt;
-    size_t field = traceLine.find("\"frame\":", ship);
-    return std::stoi(traceLine.substr(field + 8));
-}
-
-// Frame n of a headless run, its clock stepped so the ship shows the same
-// animation frame as in the window.
-std::optional<RgbImage> HeadlessFrame(const TempDir& dir, uint64_t n, std::optional<int> shipFrame) {
-    std::string frames = std::to_string(n);
-    for (const char* step : {"0", "51", "26", "17", "13", "11", "9", "8", "7", "6", "5", "4"}) {
-        std::string shots = dir.File(std::string("headless-") + step);
-        std::filesystem::create_directory(shots);
-        TestSupport::ProcessResult run =
-            TestSupport::RunProcess(Exe, {"--headless", "--frames", frames, "--tick-step", step, "--capture", shots,
-                                          "--capture-frames", frames, "--trace", shots + "/trace"});
-        if (run.status != 0) return std::nullopt;
-        if (ShipFrame(Line(ReadText(shots + "/trace"), n)) != shipFrame) continue;
-        char name[32];
-        std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(n));
-        return TestSupport::ReadPng(shots + name);
-    }
-    return std::nullopt;
 }
 
 struct PictureCheck {
@@ -133,8 +101,8 @@ TEST(SdlDesktopTest, F11SwitchesToFullScreenAndBackAndPrintScreenSavesTheShownFr
     VirtualX x(dir.Path(), 1024, 768, true);
     ASSERT_TRUE(x.Ready()) << ReadText(dir.File("xvfb.err")) << ReadText(dir.File("openbox.err"));
     std::string trace = dir.File("trace");
-    Background& game =
-        x.Start(Exe, {"--window", "--trace", trace}, {"XDG_PICTURES_DIR=" + dir.File("pictures")}, "lumaris");
+    Background& game = x.Start(Exe, {"--window", "--trace", trace, "--record", dir.File("recording")},
+                               {"XDG_PICTURES_DIR=" + dir.File("pictures")}, "lumaris");
     std::optional<WindowPlace> window;
     ASSERT_TRUE(WaitFor([&] { return LineCount(trace) >= 20 && (window = x.PlaceOf(Title)); }, StartSeconds))
         << ReadText(dir.File("lumaris.err"));
@@ -156,6 +124,9 @@ TEST(SdlDesktopTest, F11SwitchesToFullScreenAndBackAndPrintScreenSavesTheShownFr
         << " " << x.PlaceOf(Title).value_or(WindowPlace{}).width << "x"
         << x.PlaceOf(Title).value_or(WindowPlace{}).height;
 
+    // Moving and firing, so the frame saved shows more than the background.
+    ASSERT_TRUE(x.Xdotool({"keydown", "Right", "keydown", "ctrl"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(x.Key("Print"));
     std::smatch saved;
     const std::regex savedLine(R"(screenshot of frame (\d+) saved to (\S+))");
@@ -166,27 +137,32 @@ TEST(SdlDesktopTest, F11SwitchesToFullScreenAndBackAndPrintScreenSavesTheShownFr
             return std::regex_search(out, saved, savedLine);
         },
         ChangeSeconds));
+    ASSERT_TRUE(x.Xdotool({"keyup", "ctrl", "keyup", "Right"}));
     ASSERT_TRUE(x.Key("Escape"));
     ASSERT_EQ(game.Wait(ChangeSeconds), 0) << ReadText(dir.File("lumaris.err"));
-
-    // The scene ran on through both switches as if nothing had happened.
-    std::string shown = ReadText(trace);
-    size_t frames = LineCount(trace);
-    TestSupport::ProcessResult headless =
-        TestSupport::RunProcess(Exe, {"--headless", "--frames", std::to_string(frames), "--trace", dir.File("h")});
-    ASSERT_EQ(headless.status, 0) << headless.err;
-    EXPECT_TRUE(WithoutClock(shown) == WithoutClock(ReadText(dir.File("h")))) << "the scene differs";
-
-    // The screenshot is exactly the frame the trace numbers so.
     ASSERT_EQ(saved.size(), 3u) << ReadText(dir.File("lumaris.out"));
     uint64_t n = std::stoull(saved[1].str());
+    std::string shown = ReadText(trace);
+    EXPECT_NE(Line(shown, n).find("\"Ctrl\""), std::string::npos) << "Ctrl was held for the shot";
+
+    // The recording replayed headless: the scene ran on through both
+    // switches as if nothing had happened, and the screenshot is exactly
+    // the frame of that number.
+    std::string frameText = std::to_string(n);
+    TestSupport::ProcessResult headless = TestSupport::RunProcess(
+        Exe, {"--headless", "--input", dir.File("recording"), "--trace", dir.File("replay.trace"), "--capture",
+              dir.File("replay"), "--capture-frames", frameText});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_TRUE(shown == ReadText(dir.File("replay.trace"))) << "the scene differs";
     std::string path = saved[2].str();
     EXPECT_EQ(path.rfind(dir.File("pictures/lumaris-"), 0), 0u) << path;
     std::optional<RgbImage> shot = TestSupport::ReadPng(path);
     ASSERT_TRUE(shot) << path;
     EXPECT_EQ(shot->width, 640);
     EXPECT_EQ(shot->height, 480);
-    std::optional<RgbImage> expected = HeadlessFrame(dir, n, ShipFrame(Line(shown, n)));
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(n));
+    std::optional<RgbImage> expected = TestSupport::ReadPng(dir.File("replay") + name);
     ASSERT_TRUE(expected) << "frame " << n;
     EXPECT_TRUE(shot->rgb == expected->rgb) << "frame " << n << " differs";
 }
