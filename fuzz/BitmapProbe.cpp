@@ -23,8 +23,11 @@ std::optional<uint32_t> ProbeBitmapBytes(const uint8_t* data, size_t size) {
             DDraw::IDirectDrawSurface* surface = DDUtils::LoadBitmapSurface(dd, name, 0, 0);
             // Read every pixel, so a surface that lies about its size shows.
             uint32_t sum = 0;
-            for (int32_t y = 0; y < surface->Height(); ++y)
-                for (int32_t x = 0; x < surface->Width() * 3; ++x) sum += surface->Pixels()[y * surface->Pitch() + x];
+            const int32_t rowBytes = surface->Width() * 3;
+            for (int32_t y = 0; y < surface->Height(); ++y) {
+                const uint8_t* row = surface->Pixels() + static_cast<size_t>(y) * surface->Pitch();
+                for (int32_t x = 0; x < rowBytes; ++x) sum += row[x];
+            }
             checksum = sum;
             surface->Release();
         } catch (const Platform::Exception&) {

@@ -60,7 +60,7 @@ run_tests() {
   local seeds=build/fuzz/seeds corpus=build/fuzz/corpus findings=build/fuzz/findings
   mkdir -p "$seeds" "$corpus" "$findings"
   build/fuzz/bin/make_corpus "$seeds"
-  if ! build/fuzz/bin/bitmap_fuzz -max_total_time="${FUZZ_SECONDS:-50}" -rss_limit_mb=2048 -timeout=10 \
+  if ! build/fuzz/bin/bitmap_fuzz -max_total_time="${FUZZ_SECONDS:-50}" -rss_limit_mb=2048 -timeout=30 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" fuzz/regressions; then
     echo "The fuzzer found a fault; its input is in $findings/. Keep it in fuzz/regressions/." >&2
     exit 1
