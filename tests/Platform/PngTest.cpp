@@ -35,6 +35,8 @@ TEST(PngTest, ACapturedFrameDecodesToTheShownFrameAtAFractionOfItsRawSize) {
     ASSERT_EQ(shot->height, 480);
     EXPECT_TRUE(shot->rgb == world.backend.LastFrameRgb());
     EXPECT_LT(file.size(), shot->rgb.size() / 2) << "stored, not compressed";
+    // The display object goes while the capture it was made on still exists.
+    world.application->DestroyForms();
 }
 
 TEST(PngTest, PicturesOfAnyShapeAndContentComeBackExactly) {
