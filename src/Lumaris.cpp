@@ -7,6 +7,7 @@
 
 #include "Platform/Headless/HeadlessBackend.h"
 #include "Platform/Signals.h"
+#include "Run/Benchmark.h"
 #include "Run/KeyScript.h"
 #include "Run/Options.h"
 #include "Run/OutputFiles.h"
@@ -27,6 +28,8 @@ Platform::HeadlessOptions HeadlessOptionsOf(const Run::Options& options) {
     headless.redMask = options.redMask;
     headless.tickStart = options.tickStart;
     headless.tickStep = options.tickStep;
+    // Nobody looks at a benchmark's frames (captures take their own).
+    headless.keepShownFrames = !options.benchmark;
     return headless;
 }
 
@@ -55,7 +58,9 @@ int main(int argc, char** argv) {
     const Run::KeyScript* input = script ? &*script : nullptr;
     if (options->display == Run::DisplayMode::Headless) {
         Platform::HeadlessBackend headless(HeadlessOptionsOf(*options));
-        return Run::RunProgram(*options, input, Run::Backends{&headless, &headless, true});
+        Run::Backends backends{&headless, &headless, true};
+        if (options->benchmark) return Run::RunBenchmark(*options, input, backends);
+        return Run::RunProgram(*options, input, backends);
     }
 #ifdef LUMARIS_HAVE_SDL
     Platform::SdlOptions sdlOptions;

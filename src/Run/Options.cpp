@@ -108,7 +108,7 @@ const std::vector<std::string>& DisplayOnly() {
 
 bool IsFlag(const std::string& name) {
     return name == "--headless" || name == "--window" || name == "--help" || name == "-h" ||
-           name == "--integer-scale" || name == "--no-vsync" || name == "--version";
+           name == "--integer-scale" || name == "--no-vsync" || name == "--version" || name == "--benchmark";
 }
 
 }  // namespace
@@ -135,6 +135,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (name == "--integer-scale") options.integerScale = true;
             if (name == "--no-vsync") options.vsync = false;
             if (name == "--version") options.version = true;
+            if (name == "--benchmark") options.benchmark = true;
             seen.insert(name);
             continue;
         }
@@ -161,6 +162,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (window && options.display == DisplayMode::Headless) {
         error = "options --window and --headless exclude each other";
         return std::nullopt;
+    }
+    if (options.benchmark) {
+        if (window) {
+            error = "options --window and --benchmark exclude each other";
+            return std::nullopt;
+        }
+        options.display = DisplayMode::Headless;
     }
     if (window) options.display = DisplayMode::Window;
     if (options.display != DisplayMode::Headless)
@@ -217,6 +225,10 @@ std::string UsageText() {
            "  --headless            no window, no sound, frames back to back; without\n"
            "                        --frames or --input the run never ends; also:\n"
            "    --pixel-format bgr|rgb   red in the high byte (bgr, default) or the low\n"
+           "  --benchmark           headless on the virtual clock as fast as it can, then\n"
+           "                        one line: frames, seconds, frames per second, median\n"
+           "                        and 99th-percentile frame time; plays --input, or\n"
+           "                        else a built-in heavy fight (--frames, default 3000)\n"
            "Keys while it runs:\n"
            "  arrows move; Ctrl bullets, Alt light balls, Shift streaks; Esc or F12 quits\n"
            "  F11                   full screen or window (Alt+Enter cannot: Alt is a game key)\n"

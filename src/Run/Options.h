@@ -30,6 +30,7 @@ struct Options {
     ScaleFilter scaleFilter = ScaleFilter::Nearest;
     bool integerScale = false;  // full screen: whole multiples only
     uint32_t windowScale = 0;   // window: times 640 x 480; 0: the largest that fits
+    bool benchmark = false;     // headless, as fast as it can, timed
     bool vsync = true;          // false: frames shown as fast as they come
     bool help = false;
     bool version = false;
