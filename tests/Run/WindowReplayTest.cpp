@@ -30,7 +30,7 @@ size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(te
 const char* const KeyboardDriver = R"sh(#!/bin/sh
 trace=$1
 shift
-timeout 120 "$@" &
+timeout 150 "$@" &
 program=$!
 tries=0
 until [ "$(cat "$trace" 2>/dev/null | wc -l)" -ge 30 ] || [ $tries -ge 600 ]; do
@@ -38,7 +38,8 @@ until [ "$(cat "$trace" 2>/dev/null | wc -l)" -ge 30 ] || [ $tries -ge 600 ]; do
   sleep 0.1
 done
 window=$(xdotool search --name '^Lumaris$' | head -n 1)
-xdotool windowfocus --sync "$window"
+[ -n "$window" ] || echo "driver: no Lumaris window" >&2
+timeout 30 xdotool windowfocus --sync "$window"
 xdotool keydown Right; sleep 0.4
 xdotool keydown ctrl; sleep 0.3
 xdotool keyup Right keydown Up; sleep 0.3
@@ -94,7 +95,9 @@ TEST(WindowReplayTest, ARunTypedInTheWindowReplaysExactlyHeadlessAndInTheWindow)
 #else
     if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     TempDir dir;
-    ProcessResult typed = RunInWindow(dir, Args{"--frames", "100000", "--record", dir.File("rec")} + Outputs(dir, "window"), true);
+    // The driver's Esc ends the run; the frame limit only if the Esc never arrives.
+    Args record{"--frames", "6000", "--record", dir.File("rec")};
+    ProcessResult typed = RunInWindow(dir, record + Outputs(dir, "window"), true);
     ASSERT_EQ(typed.status, 0) << typed.err;
     std::string trace = ReadText(dir.File("window.trace"));
     ASSERT_GE(Lines(trace), 80u);
