@@ -220,6 +220,8 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
             ASSERT_TRUE(x.Key("F11"));
             EXPECT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == c.afterF11; }, ChangeSeconds));
             EXPECT_EQ(SettledPicture(x, *c.afterF11, *c.afterF11).blackInside, 0u);
+            ASSERT_TRUE(x.Key("F11"));
+            EXPECT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == c.window; }, ChangeSeconds)) << "full screen again";
         }
         ASSERT_TRUE(x.Key("Escape"));
         EXPECT_EQ(game.Wait(ChangeSeconds), 0) << ReadText(dir.File("lumaris.err"));
