@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace Platform {
@@ -267,6 +268,8 @@ class Canvas {
 public:
     Canvas(int64_t width, int64_t height, Colour background)
         : width_(width), height_(height), pixels_(static_cast<size_t>(width * height * 3)) {
+        // The vector starts out black already.
+        if (background == Colour{}) return;
         for (size_t i = 0; i < pixels_.size(); i += 3) {
             pixels_[i] = background[0];
             pixels_[i + 1] = background[1];
@@ -280,6 +283,8 @@ public:
         pixels_[at + 1] = colour[1];
         pixels_[at + 2] = colour[2];
     }
+
+    uint8_t* Row(int64_t row) { return pixels_.data() + static_cast<size_t>(row * width_ * 3); }
 
     DecodedBitmap Finish() && {
         return DecodedBitmap{static_cast<int32_t>(width_), static_cast<int32_t>(height_), std::move(pixels_)};
@@ -371,6 +376,11 @@ bool DecodeRow(std::span<const uint8_t> stored, const PixelFormat& format, Canva
         case 8:
             return DecodePalettedRow(bytes, format, canvas, row);
         case 24:
+            // Stored as we keep it, blue green red: the row as it is.
+            if (stored.size() >= static_cast<size_t>(format.Width) * 3) {
+                std::memcpy(canvas.Row(row), stored.data(), static_cast<size_t>(format.Width) * 3);
+                return true;
+            }
             return DecodeRgbRow(bytes, format, canvas, row);
         case 16:
         case 32:

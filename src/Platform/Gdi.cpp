@@ -1,5 +1,7 @@
 #include "Platform/Gdi.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <new>
 
@@ -80,6 +82,60 @@ PixelTarget TargetOf(HDC dc) {
     return t;
 }
 
+// StretchBlt at the same size: whole clipped rows at once.
+void CopyUnscaled(const PixelTarget& to, int32_t x, int32_t y, const PixelTarget& from, int32_t sourceX,
+                  int32_t sourceY, int32_t width, int32_t height, bool swap) {
+    // The columns i and rows j that land on both: 0 <= x + i < to.width, 0 <= sourceX + i < from.width.
+    const int64_t firstI = std::max<int64_t>({0, -int64_t{x}, -int64_t{sourceX}});
+    const int64_t endI = std::min<int64_t>({width, int64_t{to.width} - x, int64_t{from.width} - sourceX});
+    const int64_t firstJ = std::max<int64_t>({0, -int64_t{y}, -int64_t{sourceY}});
+    const int64_t endJ = std::min<int64_t>({height, int64_t{to.height} - y, int64_t{from.height} - sourceY});
+    if (endI <= firstI || endJ <= firstJ) return;
+    const size_t count = static_cast<size_t>(endI - firstI);
+    for (int64_t j = firstJ; j < endJ; ++j) {
+        const uint8_t* p = from.bits + (sourceY + j) * from.pitch + (sourceX + firstI) * 3;
+        uint8_t* q = to.bits + (y + j) * to.pitch + (x + firstI) * 3;
+        if (!swap) {
+            std::memcpy(q, p, count * 3);
+            continue;
+        }
+        for (size_t i = 0; i < count; ++i, p += 3, q += 3) {
+            const uint8_t first = p[0];
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = first;
+        }
+    }
+}
+
+// The last few bitmap files decoded, by name with their bytes: loading the
+// same file again (every repaint and restore reads it) skips the decoding
+// when the bytes are unchanged.
+struct DecodedFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    int32_t cx = 0, cy = 0;
+    DecodedBitmap bitmap;
+};
+constexpr size_t KeptDecodedFiles = 4;
+
+std::vector<DecodedFile>& DecodedFiles() {
+    static std::vector<DecodedFile> files;
+    return files;
+}
+
+std::optional<DecodedBitmap> DecodeFile(const std::string& name, std::vector<uint8_t>&& bytes, int32_t cx,
+                                        int32_t cy) {
+    std::vector<DecodedFile>& kept = DecodedFiles();
+    for (const DecodedFile& file : kept)
+        if (file.name == name && file.cx == cx && file.cy == cy && file.bytes == bytes) return file.bitmap;
+    std::optional<DecodedBitmap> decoded = DecodeSized(bytes, cx, cy);
+    if (!decoded) return std::nullopt;
+    if (kept.size() == KeptDecodedFiles) kept.erase(kept.begin());
+    kept.push_back(DecodedFile{name, std::move(bytes), cx, cy, *decoded});
+    return decoded;
+}
+
 }  // namespace
 
 HMODULE GetModuleHandleA(const char* moduleName) { return moduleName == nullptr ? 1 : 0; }
@@ -90,7 +146,7 @@ HBITMAP LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t 
     if ((flags & LR_LOADFROMFILE) != 0) {
         std::optional<std::vector<uint8_t>> file = ReadWholeFile(name);
         ++filesRead;
-        if (file) decoded = DecodeSized(*file, cx, cy);
+        if (file) decoded = DecodeFile(name, std::move(*file), cx, cy);
     } else if (instance != 0) {
         auto found = Resources().find(name);
         if (found != Resources().end()) decoded = DecodeSized(found->second, cx, cy);
@@ -139,6 +195,10 @@ BOOL StretchBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, H
     PixelTarget from = TargetOf(source);
     if (to.bits == nullptr || from.bits == nullptr) return 0;
     bool swap = to.redLow != from.redLow;
+    if (width == sourceWidth && height == sourceHeight) {
+        CopyUnscaled(to, x, y, from, sourceX, sourceY, width, height, swap);
+        return 1;
+    }
     for (int32_t j = 0; j < height; ++j) {
         int64_t ty = static_cast<int64_t>(y) + j;
         int64_t sy = sourceY + static_cast<int64_t>(j) * sourceHeight / height;
