@@ -15,6 +15,9 @@
 #ifdef LUMARIS_HAVE_SDL
 #include "Platform/Sdl/SdlBackend.h"
 #endif
+#ifdef LUMARIS_HAVE_WEB
+#include "Platform/Web/WebBackend.h"
+#endif
 
 namespace {
 
@@ -33,9 +36,7 @@ Platform::HeadlessOptions HeadlessOptionsOf(const Run::Options& options) {
     return headless;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunLumaris(int argc, char** argv) {
     std::string error;
     std::optional<Run::Options> options = Run::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) return Fail(error);
@@ -62,7 +63,10 @@ int main(int argc, char** argv) {
         if (options->benchmark) return Run::RunBenchmark(*options, input, backends);
         return Run::RunProgram(*options, input, backends);
     }
-#ifdef LUMARIS_HAVE_SDL
+#if defined(LUMARIS_HAVE_WEB)
+    Platform::WebBackend web;
+    return Run::RunProgram(*options, input, Run::Backends{&web, &web, false});
+#elif defined(LUMARIS_HAVE_SDL)
     Platform::SdlOptions sdlOptions;
     sdlOptions.fullScreen = options->display == Run::DisplayMode::FullScreen;
     sdlOptions.linearFilter = options->scaleFilter == Run::ScaleFilter::Linear;
@@ -74,4 +78,15 @@ int main(int argc, char** argv) {
 #else
     return Fail("this build has no display backend; use --headless");
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int status = RunLumaris(argc, argv);
+#ifdef LUMARIS_HAVE_WEB
+    // The page says that the program ended, and how.
+    Platform::ReportProgramEnd(status);
+#endif
+    return status;
 }

@@ -2,6 +2,7 @@
 # One place for all set-up: installs what is missing (Debian 12), builds,
 # and then either starts the demo or runs every test.
 #   tools/lumaris.sh run [lumaris options]
+#   tools/lumaris.sh web        the web page, built and served on 127.0.0.1
 #   tools/lumaris.sh test
 #   tools/lumaris.sh package    the Debian package, in build/package/
 #   tools/lumaris.sh test-arm64   only the arm64 build under qemu-user
@@ -17,6 +18,7 @@ PACKAGES=(
   desktop-file-utils appstream lintian file
   apngasm imagemagick
   g++-aarch64-linux-gnu qemu-user
+  emscripten chromium python3
 )
 JOBS=$(nproc 2>/dev/null || echo 2)
 
@@ -44,6 +46,39 @@ build() {  # build DIR [cmake options...]
   cmake --build "$1" -j "$JOBS"
 }
 
+# --- the WebAssembly build ---------------------------------------------------
+WEB_BUILD=build/web
+
+build_web() {  # build_web [cmake --build options...]
+  # Debian's emscripten needs Debian's node modules, whichever node is first on PATH.
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S . -B "$WEB_BUILD" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+    -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
+    >/dev/null
+  cmake --build "$WEB_BUILD" -j "$JOBS" "$@"
+}
+
+serve_web() {
+  build_web --target lumaris
+  local port=${WEB_PORT:-8000}
+  echo "Lumaris in the browser: http://127.0.0.1:$port/index.html  (Ctrl+C stops the server)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$WEB_BUILD/bin" "$port"
+}
+
+# The unit suite under node, and the page in headless chromium against the
+# native headless build (build/release must be built first).
+run_web_tests() {
+  if ! command -v emcmake >/dev/null || ! command -v chromium >/dev/null; then
+    echo "== Web build: skipped (emscripten or chromium missing)"
+    return 0
+  fi
+  echo "== WebAssembly build: the unit suite under node, the page in headless chromium"
+  build_web
+  ctest --test-dir "$WEB_BUILD" --output-on-failure -j "$JOBS"
+  timeout 600 python3 tests/web/e2e_test.py "$WEB_BUILD/bin" build/release/bin/lumaris \
+    tests/data/golden-ship.keys tests/data/golden-enemy.keys
+}
+
 run_tests() {
   echo "== Release build: the whole suite"
   build build/release -DCMAKE_BUILD_TYPE=Release
@@ -65,6 +100,8 @@ run_tests() {
     echo "The fuzzer found a fault; its input is in $findings/. Keep it in fuzz/regressions/." >&2
     exit 1
   fi
+
+  run_web_tests
 }
 
 # Builds the release tree and packs it; prints the package's path.
@@ -196,6 +233,10 @@ case "${1:-}" in
     cmake --build build/release -j "$JOBS" --target lumaris
     exec build/release/bin/lumaris "$@"
     ;;
+  web)
+    install_missing
+    serve_web
+    ;;
   test)
     install_missing
     run_tests
@@ -212,7 +253,7 @@ case "${1:-}" in
     make_package
     ;;
   *)
-    echo "usage: $0 run [lumaris options] | test | test-arm64 | package" >&2
+    echo "usage: $0 run [lumaris options] | web | test | test-arm64 | package" >&2
     exit 2
     ;;
 esac

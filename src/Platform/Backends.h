@@ -1,9 +1,10 @@
 #pragma once
 // The two interfaces a backend implements, and what passes through them.
-// Two backends exist: Sdl/ (a window) and Headless/ (a null display with a
-// virtual clock). The program installs one of each with ScopedBackends; the
-// stand-ins (forms, dialogs, the clock, our DirectDraw) reach them only
-// through CurrentSystemBackend and CurrentDisplayBackend.
+// Three backends exist: Sdl/ (a window), Headless/ (a null display with a
+// virtual clock) and Web/ (a canvas in a page). The program installs one of
+// each with ScopedBackends; the stand-ins (forms, dialogs, the clock, our
+// DirectDraw) reach them only through CurrentSystemBackend and
+// CurrentDisplayBackend.
 
 #include <cstdint>
 #include <string>

@@ -7,6 +7,8 @@
 
 #ifdef LUMARIS_HAVE_LIBPNG
 #include <png.h>
+#else
+#include "Platform/PngStored.h"
 #endif
 
 namespace Platform {
@@ -52,8 +54,7 @@ std::optional<std::vector<uint8_t>> Encode(int32_t width, int32_t height, const 
         return std::nullopt;
     }
 #ifndef LUMARIS_HAVE_LIBPNG
-    Fail(reason, "this build cannot write PNG files");
-    return std::nullopt;
+    return EncodeStoredPng(width, height, pixels, channels);
 #else
     // libpng's simplified interface keeps its own error handling (no longjmp
     // through our frames) and compresses at zlib's default level.

@@ -414,17 +414,19 @@ TEST_F(ReadWholeFileTest, ReadsARegularFileWhole) {
 }
 
 TEST_F(ReadWholeFileTest, GivesNothingForWhatIsNotAReadableRegularFile) {
-    const std::string fifo = PathOf("fifo");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // must not wait for a writer
     const std::string oversized = WriteFile("oversized.bin", {});
     std::filesystem::resize_file(oversized, (uintmax_t{256} << 20) + 1);  // sparse: takes no disk space
 
-    const std::pair<const char*, std::string> cases[] = {
+    std::vector<std::pair<const char*, std::string>> cases = {
         {"missing file", PathOf("missing.bmp")},
         {"directory", dir_.string()},
-        {"FIFO", fifo},
         {"file over 256 MiB", oversized},
     };
+#ifndef __EMSCRIPTEN__  // node's file system as emscripten sees it makes no FIFOs
+    const std::string fifo = PathOf("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // must not wait for a writer
+    cases.emplace_back("FIFO", fifo);
+#endif
     for (const auto& [name, path] : cases) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(ReadWholeFile(path).has_value());

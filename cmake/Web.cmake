@@ -1,0 +1,51 @@
+# The WebAssembly build (emcmake): the same game and platform layer with the
+# web backend, packed into a page with its bitmaps; and the unit suite, run
+# under node.
+
+# --- bitmaps: drawn by the generator built for this machine, not for the web,
+# so they are the very bytes the native build draws.
+find_program(LUMARIS_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(LUMARIS_HOST_GENBITMAPS ${CMAKE_BINARY_DIR}/host/genbitmaps)
+add_custom_command(
+  OUTPUT ${LUMARIS_HOST_GENBITMAPS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+  COMMAND ${LUMARIS_HOST_CXX} -std=c++20 -O2 -ffp-contract=off ${PROJECT_SOURCE_DIR}/tools/genbitmaps.cpp
+          -o ${LUMARIS_HOST_GENBITMAPS}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/genbitmaps.cpp
+  COMMENT "Building genbitmaps for this machine")
+add_custom_command(
+  OUTPUT ${LUMARIS_OUT}/Test1.BMP ${LUMARIS_OUT}/Test2.BMP
+  COMMAND ${LUMARIS_HOST_GENBITMAPS} ${LUMARIS_OUT}
+  DEPENDS ${LUMARIS_HOST_GENBITMAPS}
+  COMMENT "Drawing Test1.BMP and Test2.BMP")
+add_custom_target(bitmaps ALL DEPENDS ${LUMARIS_OUT}/Test1.BMP ${LUMARIS_OUT}/Test2.BMP)
+add_executable(genbitmaps IMPORTED)
+set_target_properties(genbitmaps PROPERTIES IMPORTED_LOCATION ${LUMARIS_HOST_GENBITMAPS})
+
+# --- the web backend: the only code that includes emscripten's headers
+file(GLOB LUMARIS_WEB_SOURCES CONFIGURE_DEPENDS src/Platform/Web/*.cpp)
+add_library(lumaris_web STATIC ${LUMARIS_WEB_SOURCES})
+target_link_libraries(lumaris_web PUBLIC lumaris_platform)
+
+# --- the page: lumaris.js, .wasm and .data beside the hand-written shell
+add_executable(lumaris src/Lumaris.cpp)
+target_link_libraries(lumaris PRIVATE lumaris_run lumaris_headless lumaris_web)
+target_compile_definitions(lumaris PRIVATE LUMARIS_HAVE_WEB=1 LUMARIS_VERSION="${PROJECT_VERSION}")
+add_dependencies(lumaris bitmaps)
+target_link_options(lumaris PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sEXPORTED_RUNTIME_METHODS=FS
+  "SHELL:--preload-file ${LUMARIS_OUT}/Test1.BMP@/Test1.BMP"
+  "SHELL:--preload-file ${LUMARIS_OUT}/Test2.BMP@/Test2.BMP")
+set_property(TARGET lumaris APPEND PROPERTY LINK_DEPENDS ${LUMARIS_OUT}/Test1.BMP ${LUMARIS_OUT}/Test2.BMP)
+foreach(page index.html lumaris-page.js)
+  configure_file(web/${page} ${LUMARIS_OUT}/${page} COPYONLY)
+endforeach()
+
+# --- the unit suite, with GoogleTest built from source for the web
+if(LUMARIS_TESTS)
+  set(LUMARIS_GTEST_SOURCE /usr/src/googletest/googletest CACHE PATH "GoogleTest sources to build")
+  enable_testing()
+  add_subdirectory(tests)
+endif()

@@ -1,0 +1,422 @@
+#include "Platform/Web/WebBackend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "Platform/Input.h"
+#include "Platform/Signals.h"
+#include "Platform/Web/WebKeys.h"
+
+// --- the page's side ------------------------------------------------------------
+// Module.lumaris holds what the page and this backend share: the canvas, the
+// waiter a page event wakes, and the frame statistics the page shows.
+
+EM_JS(void, lumaris_web_init, (), {
+    var canvas = Module.canvas || document.getElementById('canvas');
+    Module.lumaris = Module.lumaris || {};
+    var shared = Module.lumaris;
+    shared.canvas = canvas;
+    shared.context = canvas.getContext('2d', {alpha : false});
+    shared.waiter = null;
+    shared.stats = {frames : 0, busyMs : 0, maxBusyMs : 0, shown : 0, firstShownAt : 0, lastShownAt : 0, wokeAt : null};
+});
+
+EM_JS(void, lumaris_web_set_canvas_size, (int width, int height), {
+    var canvas = Module.lumaris.canvas;
+    if (canvas.width != width) canvas.width = width;
+    if (canvas.height != height) canvas.height = height;
+});
+
+EM_JS(void, lumaris_web_set_style, (int red, int green, int blue, int cursorHidden), {
+    var canvas = Module.lumaris.canvas;
+    var colour = 'rgb(' + red + ',' + green + ',' + blue + ')';
+    canvas.style.backgroundColor = colour;
+    if (canvas.parentElement) canvas.parentElement.style.backgroundColor = colour;
+    canvas.style.cursor = cursorHidden ? 'none' : 'auto';
+});
+
+EM_JS(void, lumaris_web_put_frame, (const uint8_t* rgba, int width, int height), {
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    Module.lumaris.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+});
+
+// Until the next animation frame (the display's refresh). A hidden page gets
+// none, so a timer ends the wait too. The time between the end of one wait and
+// the start of the next is the frame's work, kept for the page's statistics.
+EM_ASYNC_JS(void, lumaris_web_wait_frame, (), {
+    var stats = Module.lumaris.stats;
+    var started = performance.now();
+    if (stats.wokeAt !== null) {
+        var busy = started - stats.wokeAt;
+        stats.frames++;
+        stats.busyMs += busy;
+        if (busy > stats.maxBusyMs) stats.maxBusyMs = busy;
+    }
+    await new Promise(function(resolve) {
+        var done = false;
+        requestAnimationFrame(function(at) {
+            if (done) return;
+            done = true;
+            if (stats.shown++ == 0) stats.firstShownAt = at;
+            stats.lastShownAt = at;
+            resolve();
+        });
+        setTimeout(function() {
+            if (done) return;
+            done = true;
+            resolve();
+        }, 250);
+    });
+    stats.wokeAt = performance.now();
+});
+
+// Until a page event arrives or the time is up.
+EM_ASYNC_JS(void, lumaris_web_wait_event, (int timeoutMs), {
+    var shared = Module.lumaris;
+    await new Promise(function(resolve) {
+        var timer = setTimeout(function() {
+            shared.waiter = null;
+            resolve();
+        }, timeoutMs);
+        shared.waiter = function() {
+            clearTimeout(timer);
+            resolve();
+        };
+    });
+    // Waiting is not work: the next frame's time starts now.
+    if (shared.stats.wokeAt !== null) shared.stats.wokeAt = performance.now();
+});
+
+EM_JS(void, lumaris_web_wake, (), {
+    var waiter = Module.lumaris.waiter;
+    Module.lumaris.waiter = null;
+    if (waiter) waiter();
+});
+
+// The page's modal dialog with the box's caption and text; resolves when it is
+// closed (its button, Enter or Esc).
+EM_ASYNC_JS(int, lumaris_web_show_dialog, (const char* title, const char* text), {
+    var dialog = document.getElementById('lumaris-dialog');
+    if (!dialog || typeof dialog.showModal != 'function') return 0;
+    dialog.querySelector('.caption').textContent = UTF8ToString(title);
+    dialog.querySelector('.text').textContent = UTF8ToString(text);
+    await new Promise(function(resolve) {
+        dialog.addEventListener('close', function() { resolve(); }, {once : true});
+        dialog.showModal();
+        var button = dialog.querySelector('button');
+        if (button) button.focus();
+    });
+    return 1;
+});
+
+// A short soft tone: 880 Hz with a little of the octave above, faded in and
+// out. Beeps in quick succession do not pile up behind each other.
+EM_JS(void, lumaris_web_beep, (), {
+    var AudioContextType = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextType) return;
+    var shared = Module.lumaris;
+    if (!shared.audio) shared.audio = new AudioContextType();
+    var audio = shared.audio;
+    if (audio.state == 'suspended') audio.resume();
+    var now = audio.currentTime;
+    if (shared.beepEndsAt && now < shared.beepEndsAt) return;
+    var length = 0.15;
+    shared.beepEndsAt = now + length;
+    var gain = audio.createGain();
+    gain.gain.setValueAtTime(0, now);
+    gain.gain.linearRampToValueAtTime(0.3, now + 0.008);
+    gain.gain.setValueAtTime(0.3, now + length - 0.07);
+    gain.gain.linearRampToValueAtTime(0, now + length);
+    gain.connect(audio.destination);
+    [[880, 1 / 1.2], [1760, 0.2 / 1.2]].forEach(function(tone) {
+        var oscillator = audio.createOscillator();
+        var share = audio.createGain();
+        oscillator.frequency.value = tone[0];
+        share.gain.value = tone[1];
+        oscillator.connect(share);
+        share.connect(gain);
+        oscillator.start(now);
+        oscillator.stop(now + length);
+    });
+});
+
+EM_JS(int, lumaris_web_page_hidden, (), { return document.hidden ? 1 : 0; });
+
+EM_JS(void, lumaris_web_program_end, (int status), {
+    if (Module.onLumarisEnd) Module.onLumarisEnd(status);
+});
+
+namespace Platform {
+
+namespace {
+
+constexpr HWND TheWindow = 1;
+constexpr int WaitSliceMs = 100;
+// While the display is lost no frame paces the loop: it looks for events at
+// about the display's rate instead of spinning.
+constexpr int LostDisplayPollMs = 16;
+constexpr int32_t MaxPictureSide = 4096;
+
+TMsg MessageOf(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0) {
+    return TMsg{message, wParam, lParam, TheWindow};
+}
+
+bool FrameIsUsable(const DisplayFrame& frame) {
+    return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= MaxPictureSide &&
+           frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
+}
+
+}  // namespace
+
+struct WebBackend::Impl {
+    Impl();
+    ~Impl();
+
+    // --- page events
+    bool Key(const EmscriptenKeyboardEvent& event, bool down);
+    void FocusLost();
+    void FocusGained();
+    void VisibilityChanged(bool hidden);
+    void Queue(const TMsg& msg);
+    bool HasKeyboard() const { return window != 0 && !dialogOpen; }
+
+    // --- the display
+    void LoseDisplay();
+    void Convert(const DisplayFrame& frame);
+
+    std::deque<TMsg> posted;  // PostMessage: taken before any event
+    std::deque<TMsg> events;  // page events not taken yet
+    std::vector<uint8_t> rgba;
+    int32_t canvasWidth = 0;
+    int32_t canvasHeight = 0;
+    HWND window = 0;
+    bool exclusive = false;
+    bool displayHeld = true;
+    uint64_t lossEpoch = 0;
+    bool dialogOpen = false;
+    bool minimizeReported = false;
+};
+
+// --- page events -------------------------------------------------------------------
+
+namespace {
+
+EM_BOOL OnKeyEvent(int type, const EmscriptenKeyboardEvent* event, void* impl) {
+    return static_cast<WebBackend::Impl*>(impl)->Key(*event, type == EMSCRIPTEN_EVENT_KEYDOWN) ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnFocusEvent(int type, const EmscriptenFocusEvent*, void* impl) {
+    auto* backend = static_cast<WebBackend::Impl*>(impl);
+    if (type == EMSCRIPTEN_EVENT_BLUR)
+        backend->FocusLost();
+    else
+        backend->FocusGained();
+    return EM_FALSE;
+}
+
+EM_BOOL OnVisibilityEvent(int, const EmscriptenVisibilityChangeEvent* event, void* impl) {
+    static_cast<WebBackend::Impl*>(impl)->VisibilityChanged(event->hidden != 0);
+    return EM_FALSE;
+}
+
+const char* const PageWindow = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+
+}  // namespace
+
+WebBackend::Impl::Impl() {
+    lumaris_web_init();
+    emscripten_set_keydown_callback(PageWindow, this, true, OnKeyEvent);
+    emscripten_set_keyup_callback(PageWindow, this, true, OnKeyEvent);
+    emscripten_set_blur_callback(PageWindow, this, true, OnFocusEvent);
+    emscripten_set_focus_callback(PageWindow, this, true, OnFocusEvent);
+    emscripten_set_visibilitychange_callback(this, true, OnVisibilityEvent);
+}
+
+WebBackend::Impl::~Impl() {
+    emscripten_set_keydown_callback(PageWindow, nullptr, true, nullptr);
+    emscripten_set_keyup_callback(PageWindow, nullptr, true, nullptr);
+    emscripten_set_blur_callback(PageWindow, nullptr, true, nullptr);
+    emscripten_set_focus_callback(PageWindow, nullptr, true, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
+}
+
+// True when the browser's own action for the key is to be suppressed.
+bool WebBackend::Impl::Key(const EmscriptenKeyboardEvent& event, bool down) {
+    // The dialog has the keyboard while it is open.
+    if (!HasKeyboard()) return false;
+    Web::KeyCodes codes = Web::KeyCodesOf(event.code);
+    if (down)
+        TheKeyboard().Press(codes.sided);
+    else
+        TheKeyboard().Release(codes.sided);
+    int32_t modifiers = Web::ModifierBitsOf(event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0);
+    bool withAlt = (modifiers & KEYMOD_ALT) != 0 || codes.generic == VK_MENU;
+    uint32_t message = down ? (withAlt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (withAlt ? WM_SYSKEYUP : WM_KEYUP);
+    Queue(MessageOf(message, static_cast<uint32_t>(codes.generic), modifiers));
+    return Web::IsGameKey(codes.generic);
+}
+
+// The page lost the keyboard: as on the desktop, key releases no longer reach
+// us, and the display (with every surface's memory) is lost.
+void WebBackend::Impl::FocusLost() {
+    if (dialogOpen) return;  // our own dialog took it
+    TheKeyboard().ReleaseAll();
+    LoseDisplay();
+    Queue(MessageOf(WM_NULL));
+}
+
+void WebBackend::Impl::FocusGained() {
+    if (!lumaris_web_page_hidden()) displayHeld = true;
+    Queue(MessageOf(WM_NULL));
+}
+
+// A hidden page is the desktop's minimised window.
+void WebBackend::Impl::VisibilityChanged(bool hidden) {
+    if (hidden) {
+        TheKeyboard().ReleaseAll();
+        LoseDisplay();
+        if (!minimizeReported) Queue(MessageOf(WM_SIZE, SIZE_MINIMIZED));
+        minimizeReported = true;
+        return;
+    }
+    displayHeld = true;
+    if (minimizeReported) Queue(MessageOf(WM_SIZE, SIZE_RESTORED));
+    minimizeReported = false;
+}
+
+void WebBackend::Impl::Queue(const TMsg& msg) {
+    events.push_back(msg);
+    lumaris_web_wake();
+}
+
+void WebBackend::Impl::LoseDisplay() {
+    if (!exclusive || !displayHeld) return;
+    ++lossEpoch;
+    displayHeld = false;
+}
+
+// The frame's 3-byte pixels as the canvas's RGBA, whose alpha was set once.
+void WebBackend::Impl::Convert(const DisplayFrame& frame) {
+    const bool redFirst = frame.redMask == 0x0000FF;
+    const int red = redFirst ? 0 : 2;
+    const int blue = redFirst ? 2 : 0;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t* from = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
+        uint8_t* to = &rgba[static_cast<size_t>(y) * static_cast<size_t>(frame.width) * 4];
+        for (int32_t x = 0; x < frame.width; ++x, from += 3, to += 4) {
+            to[0] = from[red];
+            to[1] = from[1];
+            to[2] = from[blue];
+        }
+    }
+}
+
+// --- the interface ---------------------------------------------------------------
+
+WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {}
+
+WebBackend::~WebBackend() = default;
+
+HWND WebBackend::CreateWindow(const WindowDesign&) {
+    if (impl_->window != 0) return 0;
+    impl_->window = TheWindow;
+    return TheWindow;
+}
+
+// The canvas is always on the page; showing it paints it, as on a desktop.
+void WebBackend::ShowWindow(HWND window) {
+    if (window == TheWindow) impl_->Queue(MessageOf(WM_PAINT));
+}
+
+void WebBackend::SetWindowStyle(HWND window, const WindowStyle& style) {
+    if (window != TheWindow) return;
+    lumaris_web_set_style(static_cast<int>(style.color & 0xFF), static_cast<int>((style.color >> 8) & 0xFF),
+                          static_cast<int>((style.color >> 16) & 0xFF), style.cursorHidden ? 1 : 0);
+}
+
+void WebBackend::DestroyWindow(HWND window) {
+    if (window != TheWindow) return;
+    impl_->window = 0;
+    impl_->exclusive = false;
+}
+
+bool WebBackend::PeekMessage(TMsg& msg) {
+    if (TakeCloseRequest()) {
+        msg = MessageOf(WM_CLOSE);
+        return true;
+    }
+    std::deque<TMsg>& posted = impl_->posted;
+    std::deque<TMsg>& events = impl_->events;
+    if (posted.empty() && events.empty() && !DisplayAvailable()) lumaris_web_wait_event(LostDisplayPollMs);
+    std::deque<TMsg>& from = !posted.empty() ? posted : events;
+    if (from.empty()) return false;
+    msg = from.front();
+    from.pop_front();
+    return true;
+}
+
+void WebBackend::WaitMessage() {
+    while (impl_->posted.empty() && impl_->events.empty()) lumaris_web_wait_event(WaitSliceMs);
+}
+
+void WebBackend::PostMessage(const TMsg& msg) { impl_->posted.push_back(msg); }
+
+uint32_t WebBackend::TickCount() { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }
+
+void WebBackend::Beep() { lumaris_web_beep(); }
+
+void WebBackend::ShowMessageBox(BoxKind, const std::string& title, const std::string& text) {
+    impl_->dialogOpen = true;
+    TheKeyboard().ReleaseAll();
+    bool shown = lumaris_web_show_dialog(title.c_str(), text.c_str()) != 0;
+    if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    // The dialog had the keyboard: key releases went to it.
+    TheKeyboard().ReleaseAll();
+    impl_->dialogOpen = false;
+}
+
+void WebBackend::CloseDisplay() { impl_->exclusive = false; }
+
+DisplayStatus WebBackend::TakeExclusive(HWND window) {
+    if (window != TheWindow || impl_->window == 0) return DisplayStatus::InvalidParams;
+    impl_->exclusive = true;
+    impl_->displayHeld = !lumaris_web_page_hidden();
+    return DisplayStatus::Ok;
+}
+
+DisplayStatus WebBackend::SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
+    if (!impl_->exclusive) return DisplayStatus::NoExclusiveMode;
+    if (bitsPerPixel != 24 || width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide)
+        return DisplayStatus::UnsupportedMode;
+    lumaris_web_set_canvas_size(static_cast<int>(width), static_cast<int>(height));
+    impl_->canvasWidth = static_cast<int32_t>(width);
+    impl_->canvasHeight = static_cast<int32_t>(height);
+    return DisplayStatus::Ok;
+}
+
+uint64_t WebBackend::LossEpoch() const { return impl_->lossEpoch; }
+
+bool WebBackend::DisplayAvailable() const { return !impl_->exclusive || impl_->displayHeld; }
+
+void WebBackend::Present(const DisplayFrame& frame, bool wait) {
+    if (FrameIsUsable(frame)) {
+        if (frame.width != impl_->canvasWidth || frame.height != impl_->canvasHeight) {
+            lumaris_web_set_canvas_size(frame.width, frame.height);
+            impl_->canvasWidth = frame.width;
+            impl_->canvasHeight = frame.height;
+        }
+        const size_t bytes = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4;
+        if (impl_->rgba.size() != bytes) impl_->rgba.assign(bytes, 0xFF);
+        impl_->Convert(frame);
+        lumaris_web_put_frame(impl_->rgba.data(), frame.width, frame.height);
+    }
+    if (wait) lumaris_web_wait_frame();
+}
+
+void ReportProgramEnd(int status) { lumaris_web_program_end(status); }
+
+}  // namespace Platform

@@ -1,0 +1,168 @@
+// The page around the program: turns the address's query into the program's
+// command line, fetches a key script, starts lumaris.js, shows the frame
+// rate, and says when the program has ended.
+'use strict';
+
+(function () {
+  const element = (id) => document.getElementById(id);
+  // The options only a headless run understands: any of them makes the run headless.
+  const HEADLESS_ONLY = ['input', 'tick-start', 'tick-step', 'pixel-format', 'capture', 'capture-frames'];
+  const INPUT_DIR = '/input';
+  const CAPTURE_DIR = '/captures';
+
+  // index.html?input=keys.txt&trace&frames=500 -> --headless --input=/input/keys.txt --trace=/dev/stdout ...
+  // The program's own parser judges every option, so a bad one is reported as on the desktop.
+  function commandLineOf(query) {
+    const args = [];
+    let input = null;
+    let capture = false;
+    let headless = false;
+    for (const [name, value] of query) {
+      if (HEADLESS_ONLY.includes(name) || name === 'headless') headless = true;
+      if (name === 'headless') continue;
+      if (name === 'trace') {
+        args.push('--trace=/dev/stdout');  // each line to the console
+      } else if (name === 'input') {
+        input = value;
+        const base = value.split('/').pop() || 'keys';
+        args.push('--input=' + INPUT_DIR + '/' + base);
+      } else if (name === 'capture') {
+        capture = true;
+      } else {
+        if (name === 'capture-frames') capture = true;
+        args.push(value === '' ? '--' + name : '--' + name + '=' + value);
+      }
+    }
+    if (capture) args.push('--capture=' + CAPTURE_DIR);
+    if (headless) args.unshift('--headless');
+    return { args, input, capture };
+  }
+
+  function say(text) { element('status').textContent = text; }
+
+  function note(line) {
+    element('messages').textContent += line + '\n';
+  }
+
+  function hex(buffer) {
+    return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+  }
+
+  async function sha256(bytes) { return hex(await crypto.subtle.digest('SHA-256', bytes)); }
+
+  async function inflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // The pixels of an 8-bit RGB PNG as packed rows, whichever way it was compressed.
+  async function pngRgb(png) {
+    const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+    let width = 0, height = 0;
+    const data = [];
+    for (let at = 8; at + 8 <= png.length;) {
+      const length = view.getUint32(at);
+      const type = String.fromCharCode(...png.subarray(at + 4, at + 8));
+      if (type === 'IHDR') { width = view.getUint32(at + 8); height = view.getUint32(at + 12); }
+      if (type === 'IDAT') data.push(png.subarray(at + 8, at + 8 + length));
+      at += 12 + length;
+    }
+    const raw = await inflate(new Blob(data));
+    const row = width * 3;
+    const rgb = new Uint8Array(row * height);
+    for (let y = 0; y < height; ++y) {
+      const filter = raw[y * (row + 1)];
+      const from = raw.subarray(y * (row + 1) + 1, (y + 1) * (row + 1));
+      const out = rgb.subarray(y * row, (y + 1) * row);
+      const above = y > 0 ? rgb.subarray((y - 1) * row, y * row) : new Uint8Array(row);
+      for (let x = 0; x < row; ++x) {
+        const a = x >= 3 ? out[x - 3] : 0, b = above[x], c = x >= 3 ? above[x - 3] : 0;
+        let predicted = 0;
+        if (filter === 1) predicted = a;
+        else if (filter === 2) predicted = b;
+        else if (filter === 3) predicted = (a + b) >> 1;
+        else if (filter === 4) {
+          const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+          predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        out[x] = (from[x] + predicted) & 0xFF;
+      }
+    }
+    return rgb;
+  }
+
+  // Each capture: its SHA-256, that of its pixels, and a link to download it.
+  async function reportCaptures(FS) {
+    let names = [];
+    try { names = FS.readdir(CAPTURE_DIR).filter((n) => n.endsWith('.png')).sort(); } catch (e) { return; }
+    for (const name of names) {
+      const png = FS.readFile(CAPTURE_DIR + '/' + name);
+      console.log('capture ' + name + ' sha256 ' + await sha256(png) + ' rgb-sha256 ' + await sha256(await pngRgb(png)));
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
+      link.download = name;
+      link.textContent = name;
+      const item = document.createElement('li');
+      item.appendChild(link);
+      element('captures').appendChild(item);
+    }
+  }
+
+  function showFrameRate() {
+    const shared = window.Module && Module.lumaris;
+    if (!shared || !shared.stats || element('ended').hidden === false) return;
+    const stats = shared.stats;
+    if (stats.frames > 0 && stats.shown > 1) {
+      const fps = (stats.shown - 1) * 1000 / (stats.lastShownAt - stats.firstShownAt);
+      say(fps.toFixed(0) + ' frames a second; a frame takes ' + (stats.busyMs / stats.frames).toFixed(2) + ' ms');
+    }
+  }
+
+  async function ended(status, capture) {
+    if (capture) await reportCaptures(Module.FS);
+    console.log('exit ' + status);
+    element('ended-text').textContent =
+      status === 0 ? 'Lumaris has ended.' : 'Lumaris has ended with exit status ' + status + '.';
+    element('ended').hidden = false;
+    say('');
+    element('again').focus();
+  }
+
+  async function start() {
+    const { args, input, capture } = commandLineOf(new URLSearchParams(location.search));
+    let inputBytes = null;
+    if (input !== null) {
+      const response = await fetch(input);
+      if (!response.ok) throw new Error('cannot fetch the key script ' + input + ' (' + response.status + ')');
+      inputBytes = new Uint8Array(await response.arrayBuffer());
+    }
+    window.Module = {
+      arguments: args,
+      canvas: element('canvas'),
+      print: (line) => console.log(line),
+      printErr: (line) => { console.warn(line); note(line); },
+      preRun: [() => {
+        if (inputBytes !== null) {
+          Module.FS.mkdir(INPUT_DIR);
+          Module.FS.writeFile(args.find((a) => a.startsWith('--input=')).slice(8), inputBytes);
+        }
+        if (capture) Module.FS.mkdir(CAPTURE_DIR);
+      }],
+      onRuntimeInitialized: () => { say('Running.'); element('canvas').focus(); },
+      onLumarisEnd: (status) => { ended(status, capture); },
+      onAbort: (what) => { say('Lumaris stopped: ' + what); },
+    };
+    const script = document.createElement('script');
+    script.src = 'lumaris.js';
+    document.body.appendChild(script);
+  }
+
+  element('again').addEventListener('click', () => location.reload());
+  element('fullscreen').addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    element('screen').requestFullscreen().catch((error) => note('Full screen refused: ' + error.message));
+    element('canvas').focus();
+  });
+  setInterval(showFrameRate, 1000);
+  start().catch((error) => { say(error.message); console.log('exit 2'); });
+})();
