@@ -59,7 +59,7 @@ int RunLumaris(int argc, char** argv) {
     const Run::KeyScript* input = script ? &*script : nullptr;
     if (options->display == Run::DisplayMode::Headless) {
         Platform::HeadlessBackend headless(HeadlessOptionsOf(*options));
-        Run::Backends backends{&headless, &headless, true};
+        Run::Backends backends{&headless, &headless};
         if (options->benchmark) return Run::RunBenchmark(*options, input, backends);
         return Run::RunProgram(*options, input, backends);
     }
@@ -74,7 +74,7 @@ int RunLumaris(int argc, char** argv) {
     sdlOptions.windowScale = static_cast<int32_t>(options->windowScale);
     sdlOptions.vsync = options->vsync;
     Platform::SdlBackend sdl(sdlOptions);
-    return Run::RunProgram(*options, input, Run::Backends{&sdl, &sdl, false});
+    return Run::RunProgram(*options, input, Run::Backends{&sdl, &sdl});
 #else
     return Fail("this build has no display backend; use --headless");
 #endif

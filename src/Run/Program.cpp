@@ -66,7 +66,8 @@ int RunProgram(const Options& options, const KeyScript* input, const Backends& b
         }
         if (!backends.system->HasDisplay()) status = 1;
     }
-    if (backends.reportedErrorsFail && journal.ErrorsReported() > 0 && status == 0) status = 1;
+    // A run in which an error was shown did not go as it should, in any mode.
+    if (journal.ErrorsReported() > 0 && status == 0) status = 1;
     Platform::TheKeyboard().LogPolls(false);
     return status;
 }

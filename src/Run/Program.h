@@ -20,15 +20,13 @@ namespace Run {
 struct Backends {
     Platform::SystemBackend* system = nullptr;
     Platform::DisplayBackend* display = nullptr;
-    // Nobody watches the run (headless): a reported error fails it.
-    bool reportedErrorsFail = false;
 };
 
 // Returns the exit status: 0 after a clean run, 1 when an error ended it or
-// (reportedErrorsFail) any error was reported, 2 when a file of the options
-// failed. input, when given, is the key script or recording played. exeName,
-// when given, stands in for the executable's path; watcher, when given, is
-// told about every frame.
+// any error was reported (in every mode), 2 when a file of the options
+// failed. input, when given, is the key script or recording played.
+// exeName, when given, stands in for the executable's path; watcher, when
+// given, is told about every frame.
 int RunProgram(const Options& options, const KeyScript* input, const Backends& backends,
                const std::string& exeName = {}, MainUnt7::FrameObserver* watcher = nullptr);
 

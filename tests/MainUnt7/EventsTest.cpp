@@ -143,7 +143,7 @@ int RunWithReloadFailure(uint64_t lossAtBlit, Platform::HeadlessBackend& backend
     for (const char* name : {"Test1.BMP", "Test2.BMP"})
         std::filesystem::copy_file(std::string(LUMARIS_BIN_DIR) + "/" + name, dir.File(name));
     TestSupport::ResetScene();
-    int status = Run::RunProgram(options, nullptr, {&backend, &backend, true}, dir.File("lumaris"));
+    int status = Run::RunProgram(options, nullptr, {&backend, &backend}, dir.File("lumaris"));
     TestSupport::ResetScene();
     return status;
 }

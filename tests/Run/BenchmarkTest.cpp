@@ -47,7 +47,7 @@ TEST(BenchmarkTest, TheHeavyFightKeepsTheTableNearlyFull) {
     Platform::HeadlessBackend backend(TestSupport::QuietOptions());
     SlotWatcher watcher(150);
     TestSupport::ResetScene();
-    EXPECT_EQ(Run::RunProgram(options, &heavy, {&backend, &backend, true}, dir.File("lumaris"), &watcher), 0);
+    EXPECT_EQ(Run::RunProgram(options, &heavy, {&backend, &backend}, dir.File("lumaris"), &watcher), 0);
     EXPECT_EQ(watcher.frames, 1351);
     // Nine slots in ten on average: the streaks' chains come and go.
     EXPECT_GE(watcher.total, 90L * watcher.frames);

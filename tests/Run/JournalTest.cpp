@@ -48,7 +48,7 @@ Played Play(const std::string& input) {
     Typist typist(backend);
     TestSupport::ResetScene();
     Played played;
-    played.status = Run::RunProgram(options, &*script, {&backend, &backend, true}, dir.File("lumaris"), &typist);
+    played.status = Run::RunProgram(options, &*script, {&backend, &backend}, dir.File("lumaris"), &typist);
     TestSupport::ResetScene();
     std::istringstream trace(TestSupport::ReadText(dir.File("trace")));
     for (std::string line; std::getline(trace, line);) played.lines.push_back(line);

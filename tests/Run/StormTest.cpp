@@ -58,7 +58,7 @@ StormResult RunStorm(const std::function<void(FaultPlan&)>& faults, std::functio
     Subunit7::ActorAllocationFails = std::move(allocationFails);
     int bitmaps = Platform::LiveGdiBitmaps();
     StormResult result;
-    result.status = Run::RunProgram(options, &*script, {&backend, &backend, true}, dir.File("lumaris"),
+    result.status = Run::RunProgram(options, &*script, {&backend, &backend}, dir.File("lumaris"),
                                     &result.watcher);
     TestSupport::ResetScene();
     EXPECT_EQ(DDraw::LiveDirectDrawObjects(), 0);

@@ -26,6 +26,14 @@ void HeadlessBackend::ShowWindow(HWND window) {
     if (window != window_ || windowShown_) return;
     windowShown_ = true;
     // A window that appears is painted, as on a real desktop.
+    Expose();
+}
+
+void HeadlessBackend::Expose() {
+    if (!displayHeld_) {
+        exposedWhileLost_ = true;
+        return;
+    }
     TMsg paint;
     paint.message = WM_PAINT;
     paint.window = window_;
@@ -119,7 +127,12 @@ void HeadlessBackend::LoseDisplay() {
     faults_.LoseSurfaces(0);
 }
 
-void HeadlessBackend::RegainDisplay() { displayHeld_ = true; }
+void HeadlessBackend::RegainDisplay() {
+    displayHeld_ = true;
+    if (!exposedWhileLost_) return;
+    exposedWhileLost_ = false;
+    Expose();
+}
 
 void HeadlessBackend::ShowDesktop() { Record(HeadlessEvent::Desktop); }
 

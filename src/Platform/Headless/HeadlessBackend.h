@@ -76,6 +76,10 @@ public:
     // The program loses the display (another program took it) or gets it back.
     void LoseDisplay();
     void RegainDisplay();
+    // The window system asks for a repaint. While the display is lost the
+    // repaint waits until it is back, as the surfaces cannot take the
+    // bitmaps before.
+    void Expose();
 
     // Called while a message box is "open", before it returns.
     std::function<void(const HeadlessEvent&)> OnDialog;
@@ -108,6 +112,7 @@ private:
     bool windowShown_ = false;
     bool displayOpen_ = false;
     bool displayHeld_ = true;
+    bool exposedWhileLost_ = false;
     int errorsReported_ = 0;
     int presents_ = 0;
     int emptyWaits_ = 0;

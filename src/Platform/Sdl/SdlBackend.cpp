@@ -16,6 +16,7 @@
 #include "Platform/Sdl/SdlPresenter.h"
 #include "Platform/Sdl/SdlScaling.h"
 #include "Platform/Sdl/SdlScreenshot.h"
+#include "Platform/Sdl/SdlWindowWatch.h"
 #include "Platform/Sdl/SdlX11.h"
 
 namespace Platform {
@@ -109,6 +110,7 @@ struct SdlBackend::Impl {
 
     // --- the queue
     bool PeekMessage(TMsg& msg);
+    bool TakeWindowDestroyed();
     void WaitMessage();
     bool WaitForEvent(uint32_t timeoutMs);
     void PumpEvents();
@@ -160,6 +162,8 @@ struct SdlBackend::Impl {
     // next key press or shown frame. Otherwise a repaint that fails (a bitmap
     // missing) would open the box again each time it closes.
     bool paintsHeldAfterDialog = false;
+    bool paintHeldWhileLost = false;  // an exposure came while the display was lost
+    bool destroyedReported = false;
 
     Sdl::Presenter presenter;
     Sdl::FramePacer pacer;
@@ -175,6 +179,9 @@ SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen), fullScreenNow(chose
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the window is one close request, not also a quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Full screen stays on the desktop when another window takes the focus,
+    // so the game is back in front once that window goes away.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         ReportSdlError("no display");
         return;
@@ -213,6 +220,7 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
         ReportSdlError("cannot create the window");
         return 0;
     }
+    Sdl::WatchWindowDestruction(window);
     return TheWindow;
 }
 
@@ -238,7 +246,9 @@ void SdlBackend::Impl::ApplyStyle() {
 void SdlBackend::Impl::DestroyWindow() {
     if (window == nullptr) return;
     FreeRenderer();
+    Sdl::PrepareDestroyedWindowForSdl();
     SDL_DestroyWindow(window);
+    Sdl::SettleWindowErrors();
     window = nullptr;
     exclusive = false;
     displayHeld = true;
@@ -246,7 +256,8 @@ void SdlBackend::Impl::DestroyWindow() {
 }
 
 bool SdlBackend::Impl::WindowVisible() const {
-    return window != nullptr && (WindowFlags() & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+    return window != nullptr && (WindowFlags() & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0 &&
+           !Sdl::WindowDestroyedFromOutside();
 }
 
 bool SdlBackend::Impl::WindowInFront() const {
@@ -365,11 +376,15 @@ void SdlBackend::Impl::ApplyScaling() {
     presenter.SetScaling(Sdl::PictureScaling{!fullScreenNow || options.integerScale, options.linearFilter});
 }
 
-void SdlBackend::Impl::FreeRenderer() { presenter.Close(); }
+void SdlBackend::Impl::FreeRenderer() {
+    // A renderer whose window another program destroyed cannot be taken
+    // down safely (OpenGL would draw to it once more); the process ends soon.
+    if (!Sdl::WindowDestroyedFromOutside()) presenter.Close();
+}
 
 void SdlBackend::Impl::CloseDisplay() {
     FreeRenderer();
-    if (window != nullptr && fullScreenNow) SDL_SetWindowFullscreen(window, 0);
+    if (window != nullptr && fullScreenNow && !Sdl::WindowDestroyedFromOutside()) SDL_SetWindowFullscreen(window, 0);
     exclusive = false;
     displayHeld = true;
     desktop = DesktopState::GameInFront;
@@ -390,7 +405,11 @@ void SdlBackend::Impl::LoseDisplay() {
 }
 
 void SdlBackend::Impl::RegainDisplayIfInFront() {
-    if (!displayHeld && WindowInFront()) displayHeld = true;
+    if (displayHeld || !WindowInFront()) return;
+    displayHeld = true;
+    if (!paintHeldWhileLost) return;
+    paintHeldWhileLost = false;
+    if (std::optional<TMsg> paint = PaintMessage()) events.push_back(*paint);
 }
 
 // --- presenting ------------------------------------------------------------------
@@ -407,6 +426,7 @@ void SdlBackend::Impl::Present(const DisplayFrame& frame, bool asked) {
     }
     Draw(frame);
     if (wait) pacer.WaitForTurn();
+    if (!Sdl::WindowStillThere()) return;
     presenter.Show();
     if (wait) pacer.Presented();
     if (screenshotWanted && FrameIsUsable(frame)) {
@@ -428,7 +448,7 @@ void SdlBackend::Impl::Redraw() {
     if (!presenter.IsOpen() || !WindowVisible()) return;
     ApplyScaling();
     presenter.Draw(style.color);
-    presenter.Show();
+    if (Sdl::WindowStillThere()) presenter.Show();
 }
 
 // Full screen: hide the game so a dialog can be seen over the desktop and
@@ -464,8 +484,16 @@ void SdlBackend::Impl::SettleReturn() {
 
 // --- the queue -------------------------------------------------------------------
 
+// A window destroyed by another program is closed as a close request
+// would close it, once.
+bool SdlBackend::Impl::TakeWindowDestroyed() {
+    if (destroyedReported || !Sdl::WindowDestroyedFromOutside()) return false;
+    destroyedReported = true;
+    return true;
+}
+
 bool SdlBackend::Impl::PeekMessage(TMsg& msg) {
-    if (TakeCloseRequest()) {
+    if (TakeCloseRequest() || TakeWindowDestroyed()) {
         msg = MessageOf(WM_CLOSE);
         return true;
     }
@@ -484,7 +512,7 @@ bool SdlBackend::Impl::PeekMessage(TMsg& msg) {
 void SdlBackend::Impl::WaitMessage() {
     if (!posted.empty() || !events.empty()) return;
     while (true) {
-        if (TakeCloseRequest()) {
+        if (TakeCloseRequest() || TakeWindowDestroyed()) {
             posted.push_back(MessageOf(WM_CLOSE));
             return;
         }
@@ -564,6 +592,12 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
         case SDL_WINDOWEVENT_EXPOSED:
             Redraw();
             if (paintsHeldAfterDialog) return MessageOf(WM_NULL);
+            // A repaint reloads the bitmaps, which lost surfaces cannot take:
+            // it waits until the display is back.
+            if (!DisplayAvailable()) {
+                paintHeldWhileLost = true;
+                return MessageOf(WM_NULL);
+            }
             return PaintMessage();
         case SDL_WINDOWEVENT_CLOSE: return CloseMessage();
         case SDL_WINDOWEVENT_FOCUS_LOST:
