@@ -65,7 +65,7 @@ int RunLumaris(int argc, char** argv) {
     }
 #if defined(LUMARIS_HAVE_WEB)
     Platform::WebBackend web;
-    return Run::RunProgram(*options, input, Run::Backends{&web, &web, false});
+    return Run::RunProgram(*options, input, Run::Backends{&web, &web});
 #elif defined(LUMARIS_HAVE_SDL)
     Platform::SdlOptions sdlOptions;
     sdlOptions.fullScreen = options->display == Run::DisplayMode::FullScreen;
