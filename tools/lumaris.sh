@@ -17,7 +17,7 @@ PACKAGES=(
   xvfb xauth xdotool openbox
   desktop-file-utils appstream lintian file
   apngasm imagemagick
-  g++-aarch64-linux-gnu qemu-user
+  g++-aarch64-linux-gnu qemu-user libpng-dev:arm64
   emscripten chromium python3
 )
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -31,6 +31,10 @@ install_missing() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  # Libraries for the arm64 build come from Debian's multiarch packages.
+  if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    "${sudo[@]}" dpkg --add-architecture arm64
+  fi
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
