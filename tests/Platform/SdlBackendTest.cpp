@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "MainUnt7/MainUnt7.h"
@@ -106,6 +107,32 @@ std::vector<std::string> KeysOfEachFrame(const std::string& trace) {
     return frames;
 }
 
+// Sets an environment variable for as long as it lives, so nothing of a
+// test's environment reaches the tests after it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old != nullptr) old_ = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
 // The program in a window or full screen on the offscreen driver, for at
 // most 400 frames, with the given steps done after their frames.
 struct OffscreenRun {
@@ -115,8 +142,8 @@ struct OffscreenRun {
 
 OffscreenRun RunOffscreen(bool fullScreen, std::map<uint32_t, std::function<void()>> steps,
                           const Run::KeyScript* input = nullptr) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
+    ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
     // The offscreen driver gives no window the keyboard focus, and without it
     // SDL holds back a pad's presses, as it should for a game in the background.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -227,6 +254,7 @@ size_t FilesIn(const std::string& dir) {
 
 TEST(SdlBackendTest, F11SwitchesThePointerWithTheModeAndPrintScreenNeverStopsTheRun) {
     TestSupport::TempDir pictures;
+    ScopedEnv picturesDir("XDG_PICTURES_DIR", nullptr);
     std::vector<DisplayState> seen;
     auto look = [&] { seen.push_back(DisplayNow()); };
     testing::internal::CaptureStderr();
@@ -247,7 +275,6 @@ TEST(SdlBackendTest, F11SwitchesThePointerWithTheModeAndPrintScreenNeverStopsThe
               });
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
-    unsetenv("XDG_PICTURES_DIR");
     ASSERT_EQ(run.status, 0) << err;
     EXPECT_EQ(std::count(run.trace.begin(), run.trace.end(), '\n'), 19);
     ASSERT_EQ(seen.size(), 3u);
@@ -281,9 +308,9 @@ TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
         {"then ~/Pictures", nullptr, false, true, home.File("Pictures")},
         {"else here", nullptr, false, false, "."},
     };
-    const std::string realHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
-    setenv("HOME", home.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
+    ScopedEnv homeDir("HOME", home.Path().c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv picturesDir("XDG_PICTURES_DIR", nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.picturesDir != nullptr)
@@ -299,8 +326,6 @@ TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
         if (c.picturesFolder) std::filesystem::create_directory(home.File("Pictures"));
         EXPECT_EQ(Platform::Sdl::PicturesDirectory(), c.want);
     }
-    unsetenv("XDG_PICTURES_DIR");
-    setenv("HOME", realHome.c_str(), 1);
 
     // 2026-12-18 12:34:56 local time; a second shot of the same second gets a counter.
     std::tm when{};

@@ -105,6 +105,7 @@ TEST(SdlDesktopTest, F11SwitchesToFullScreenAndBackAndPrintScreenSavesTheShownFr
                                {"XDG_PICTURES_DIR=" + dir.File("pictures")}, "lumaris");
     std::optional<WindowPlace> window;
     ASSERT_TRUE(WaitFor([&] { return LineCount(trace) >= 20 && (window = x.PlaceOf(Title)); }, StartSeconds))
+        << x.Display() << ": " << LineCount(trace) << " frames, " << (window ? "a" : "no") << " window; "
         << ReadText(dir.File("lumaris.err"));
     EXPECT_EQ(window->width, 640);
     EXPECT_EQ(window->height, 480);

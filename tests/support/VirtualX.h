@@ -113,6 +113,9 @@ public:
         display_ = ReadDisplayNumber(pipeEnds[0]);
         close(pipeEnds[0]);
         if (display_.empty()) return;
+        // A window that goes away between two requests is no reason to end
+        // the test program, as Xlib's own handler would.
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
         connection_ = XOpenDisplay(display_.c_str());
         if (connection_ != nullptr && windowManager) StartWindowManager();
     }
@@ -131,6 +134,8 @@ public:
     Background& Start(const std::string& exe, const std::vector<std::string>& args,
                       std::vector<std::string> env, const std::string& name) {
         env.push_back(Env());
+        // SDL on this X server, whatever the test's own environment says.
+        env.push_back("SDL_VIDEODRIVER=x11");
         programs_.push_back(
             std::make_unique<Background>(exe, args, env, dir_ + "/" + name + ".out", dir_ + "/" + name + ".err"));
         return *programs_.back();
