@@ -71,7 +71,8 @@ TEST(SdlFocusTest, FullScreenLosesTheFocusToAnotherWindowAndGetsItBackQuietly) {
     REQUIRE_DESKTOP(x);
     std::string trace = dir.File("trace");
     Background& game = x.Start(Exe, {"--trace", trace}, {}, "game");
-    ASSERT_TRUE(WaitFor([&] { return LineCount(trace) >= 30; }, StartSeconds));
+    ASSERT_TRUE(WaitFor([&] { return LineCount(trace) >= 30; }, StartSeconds))
+        << LineCount(trace) << " frames; active: " << ActiveWindowName(x) << ReadText(dir.File("game.err"));
     std::string gameWindow;
     ASSERT_TRUE(WaitFor([&] { return !(gameWindow = ActiveWindow(x)).empty(); }, ChangeSeconds));
 
@@ -106,7 +107,8 @@ TEST(SdlFocusTest, AWindowDestroyedByAnotherClientEndsTheRunCleanlyWithItsFilesC
         std::vector<std::string> args = c.mode;
         for (const char* more : {"--trace", trace.c_str(), "--record", recording.c_str()}) args.push_back(more);
         Background& game = x.Start(Exe, args, {}, "game");
-        ASSERT_TRUE(WaitFor([&] { return LineCount(trace) >= 30; }, StartSeconds));
+        ASSERT_TRUE(WaitFor([&] { return LineCount(trace) >= 30; }, StartSeconds))
+            << LineCount(trace) << " frames; active: " << ActiveWindowName(x) << ReadText(dir.File("game.err"));
         std::string window = WindowNamed(x, "Lumaris");
         ASSERT_NE(window, "");
         window.pop_back();
