@@ -222,13 +222,14 @@ def main():
         # A full table: every weapon held while the ship sweeps up and down.
         hold(browser, ["Ctrl", "Alt", "Shift", "Up"], 1.5)
         release(browser, ["Ctrl", "Alt", "Shift", "Up"])
-        browser.evaluate("Object.assign(Module.lumaris.stats, {frames: 0, busyMs: 0, maxBusyMs: 0, shown: 0})")
+        browser.evaluate("Object.assign(Module.lumaris.stats, {frames: 0, busyMs: 0, maxBusyMs: 0, putMs: 0, shown: 0})")
         hold(browser, ["Ctrl", "Alt", "Shift", "Down"], 3.0)
         stats = browser.evaluate("Module.lumaris.stats")
         release(browser, ["Ctrl", "Alt", "Shift", "Down"])
         fps = (stats["shown"] - 1) * 1000 / (stats["lastShownAt"] - stats["firstShownAt"])
-        print("measured: %.1f frames a second, a frame's work %.2f ms on average, %.2f ms at most"
-              % (fps, stats["busyMs"] / stats["frames"], stats["maxBusyMs"]), flush=True)
+        print("measured: %.1f frames a second; a frame's work %.2f ms on average (putImageData %.2f ms), %.2f ms at most"
+              % (fps, stats["busyMs"] / stats["frames"], stats["putMs"] / stats["frames"], stats["maxBusyMs"]),
+              flush=True)
 
         before = canvas_pixels(cdp.decode_png(before_png), box, *band)
         held = [canvas_pixels(cdp.decode_png(png), box, *band) for png in held_pngs]

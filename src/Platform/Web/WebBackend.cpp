@@ -22,7 +22,7 @@ EM_JS(void, lumaris_web_init, (), {
     shared.canvas = canvas;
     shared.context = canvas.getContext('2d', {alpha : false});
     shared.waiter = null;
-    shared.stats = {frames : 0, busyMs : 0, maxBusyMs : 0, shown : 0, firstShownAt : 0, lastShownAt : 0, wokeAt : null};
+    shared.stats = {frames : 0, busyMs : 0, maxBusyMs : 0, putMs : 0, shown : 0, firstShownAt : 0, lastShownAt : 0, wokeAt : null};
 });
 
 EM_JS(void, lumaris_web_set_canvas_size, (int width, int height), {
@@ -40,8 +40,10 @@ EM_JS(void, lumaris_web_set_style, (int red, int green, int blue, int cursorHidd
 });
 
 EM_JS(void, lumaris_web_put_frame, (const uint8_t* rgba, int width, int height), {
+    var started = performance.now();
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     Module.lumaris.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    Module.lumaris.stats.putMs += performance.now() - started;
 });
 
 // Until the next animation frame (the display's refresh). A hidden page gets
