@@ -5,20 +5,25 @@
 # --- bitmaps: drawn by the generator built for this machine, not for the web,
 # so they are the very bytes the native build draws.
 find_program(LUMARIS_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-set(LUMARIS_HOST_GENBITMAPS ${CMAKE_BINARY_DIR}/host/genbitmaps)
+set(LUMARIS_HOST_GENBITMAPS ${CMAKE_BINARY_DIR}/host/genbitmaps-native)
+# With the PNG encoder for its icons (uncompressed here: no libpng is assumed).
+set(LUMARIS_GENBITMAPS_SOURCES ${PROJECT_SOURCE_DIR}/tools/genbitmaps.cpp
+    ${PROJECT_SOURCE_DIR}/src/Platform/Png.cpp ${PROJECT_SOURCE_DIR}/src/Platform/PngStored.cpp)
 add_custom_command(
   OUTPUT ${LUMARIS_HOST_GENBITMAPS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
-  COMMAND ${LUMARIS_HOST_CXX} -std=c++20 -O2 -ffp-contract=off ${PROJECT_SOURCE_DIR}/tools/genbitmaps.cpp
+  COMMAND ${LUMARIS_HOST_CXX} -std=c++20 -O2 -ffp-contract=off -I${PROJECT_SOURCE_DIR}/src ${LUMARIS_GENBITMAPS_SOURCES}
           -o ${LUMARIS_HOST_GENBITMAPS}
-  DEPENDS ${PROJECT_SOURCE_DIR}/tools/genbitmaps.cpp
+  DEPENDS ${LUMARIS_GENBITMAPS_SOURCES}
   COMMENT "Building genbitmaps for this machine")
+add_custom_target(host_genbitmaps DEPENDS ${LUMARIS_HOST_GENBITMAPS})
 add_custom_command(
   OUTPUT ${LUMARIS_OUT}/Test1.BMP ${LUMARIS_OUT}/Test2.BMP
   COMMAND ${LUMARIS_HOST_GENBITMAPS} ${LUMARIS_OUT}
-  DEPENDS ${LUMARIS_HOST_GENBITMAPS}
+  DEPENDS host_genbitmaps ${LUMARIS_HOST_GENBITMAPS}
   COMMENT "Drawing Test1.BMP and Test2.BMP")
 add_custom_target(bitmaps ALL DEPENDS ${LUMARIS_OUT}/Test1.BMP ${LUMARIS_OUT}/Test2.BMP)
+# The tests know the generator by its target.
 add_executable(genbitmaps IMPORTED)
 set_target_properties(genbitmaps PROPERTIES IMPORTED_LOCATION ${LUMARIS_HOST_GENBITMAPS})
 
