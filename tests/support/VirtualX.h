@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,8 @@ public:
                const std::string& outPath, const std::string& errPath) {
         pid_ = fork();
         if (pid_ != 0) return;
+        // Killed with the test, should a timeout end it before its cleanup.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         setpgid(0, 0);
         for (const std::string& each : env) putenv(const_cast<char*>(each.c_str()));
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
