@@ -27,5 +27,6 @@ set(ZLIB_INCLUDE_DIR ${LUMARIS_ARM64_DEPS})
 set(ZLIB_LIBRARY /usr/lib/aarch64-linux-gnu/libz.so)
 # The C library, though, must be the cross compiler's, the one whose loader
 # qemu runs: programs look in its folder first, for their libraries and for
-# those of libpng (an RPATH, which unlike a RUNPATH covers both).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--disable-new-dtags,-rpath,${LUMARIS_SYSROOT}/lib")
+# those of libpng (an RPATH, which unlike a RUNPATH covers both). A link
+# option, not the flags' initial value, so older build folders get it too.
+add_link_options(LINKER:--disable-new-dtags,-rpath,${LUMARIS_SYSROOT}/lib)
