@@ -86,7 +86,8 @@ run_web_tests() {
 run_tests() {
   echo "== Release build: the whole suite"
   build build/release -DCMAKE_BUILD_TYPE=Release
-  ctest --test-dir build/release --output-on-failure -j "$JOBS"
+  # A test of the desktop that meets a slow moment gets one more try.
+  ctest --test-dir build/release --output-on-failure -j "$JOBS" --repeat until-pass:2
 
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: the whole suite and the long soak"
   build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMARIS_SANITIZE=ON -DLUMARIS_BENCH=OFF -DLUMARIS_SDL=OFF

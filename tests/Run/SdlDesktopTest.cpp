@@ -107,6 +107,16 @@ TEST(SdlDesktopTest, F11SwitchesToFullScreenAndBackAndPrintScreenSavesTheShownFr
     ASSERT_TRUE(WaitFor([&] { return LineCount(trace) >= 20 && (window = x.PlaceOf(Title)); }, StartSeconds))
         << x.Display() << ": " << LineCount(trace) << " frames, " << (window ? "a" : "no") << " window; "
         << ReadText(dir.File("lumaris.err"));
+    // The window manager may still move the window after it first shows:
+    // its place counts once it has stayed put for a moment.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::optional<WindowPlace> before = x.PlaceOf(Title);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            window = x.PlaceOf(Title);
+            return before && window && *before == *window;
+        },
+        ChangeSeconds));
     EXPECT_EQ(window->width, 640);
     EXPECT_EQ(window->height, 480);
     x.Focus(Title);
@@ -125,7 +135,9 @@ TEST(SdlDesktopTest, F11SwitchesToFullScreenAndBackAndPrintScreenSavesTheShownFr
         << " " << x.PlaceOf(Title).value_or(WindowPlace{}).width << "x"
         << x.PlaceOf(Title).value_or(WindowPlace{}).height;
 
-    // Moving and firing, so the frame saved shows more than the background.
+    // Moving and firing, so the frame saved shows more than the background;
+    // the keys go to the game even if the window manager moved the focus.
+    x.Focus(Title);
     ASSERT_TRUE(x.Xdotool({"keydown", "Right", "keydown", "ctrl"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(x.Key("Print"));
