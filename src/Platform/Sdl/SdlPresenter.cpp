@@ -44,9 +44,23 @@ std::optional<Uint32> NativeFormat(SDL_Renderer* renderer) {
     return std::nullopt;
 }
 
+// An OpenGL renderer on a GL that runs on the processor (Mesa's llvmpipe,
+// softpipe or swrast, as under a virtual X server) is no GPU either.
+bool RunsGlInSoftware() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int GlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(GlRenderer) : nullptr;
+    if (name == nullptr) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    return SDL_strstr(text, "llvmpipe") != nullptr || SDL_strstr(text, "softpipe") != nullptr ||
+           SDL_strstr(text, "swrast") != nullptr;
+}
+
 bool IsSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    return SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+    return SDL_strncmp(info.name, "opengl", 6) == 0 && RunsGlInSoftware();
 }
 
 SDL_Rect ToSdl(const Rect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
@@ -174,7 +188,10 @@ bool Presenter::DrawIntoWindowSurface(const DisplayFrame& frame, bool redLow) {
     if (surface == nullptr) return false;
     std::optional<Layout32> layout = LayoutOf(surface->format->format);
     const Rect place = PictureRect(surface->w, surface->h, frame.width, frame.height, scaling_.wholeMultiples);
-    const int32_t scale = WholeScale(place, frame.width, frame.height);
+    // Smooth scaling goes through SDL's linear stretch; at one to one there
+    // is nothing to smooth.
+    int32_t scale = WholeScale(place, frame.width, frame.height);
+    if (scaling_.linearFilter && scale > 1) scale = 0;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     auto* base = static_cast<uint8_t*>(surface->pixels);
     if (layout && scale >= 1) {
