@@ -9,10 +9,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(
+# What building and playing need; the tests, the other builds and the
+# package need the rest. A player installs only the first list.
+RUN_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev xfonts-base libpng-dev
+  libsdl2-dev libx11-dev libpng-dev
   libgtest-dev libbenchmark-dev
+)
+PACKAGES=(
+  "${RUN_PACKAGES[@]}"
+  xfonts-base
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox
   desktop-file-utils appstream lintian file
@@ -22,9 +28,10 @@ PACKAGES=(
 )
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-install_missing() {
-  local missing=()
-  for package in "${PACKAGES[@]}"; do
+install_missing() {  # install_missing [package...]; all of PACKAGES by default
+  local wanted=("$@") missing=()
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PACKAGES[@]}")
+  for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -90,7 +97,8 @@ run_tests() {
   ctest --test-dir build/release --output-on-failure -j "$JOBS" --repeat until-pass:2
 
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: the whole suite and the long soak"
-  build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMARIS_SANITIZE=ON -DLUMARIS_BENCH=OFF -DLUMARIS_SDL=OFF
+  # -O1 with line tables: readable reports, and a build twice as fast as -O2 -g.
+  build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DLUMARIS_SANITIZE=ON -DLUMARIS_BENCH=OFF -DLUMARIS_SDL=OFF
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$JOBS"
 
@@ -233,7 +241,7 @@ run_arm64() {
 case "${1:-}" in
   run)
     shift
-    install_missing
+    install_missing "${RUN_PACKAGES[@]}"
     configure build/release -DCMAKE_BUILD_TYPE=Release
     cmake --build build/release -j "$JOBS" --target lumaris
     exec build/release/bin/lumaris "$@"
