@@ -67,16 +67,6 @@ bool WindowStillThere() {
 void WatchWindowDestruction(SDL_Window*) {}
 bool WindowDestroyedFromOutside() { return false; }
 void SettleWindowErrors() {}
-void PrepareDestroyedWindowForSdl() {
-    if (!WindowDestroyedFromOutside()) return;
-    SettleWindowErrors();
-    XEvent unmapped{};
-    unmapped.xunmap.type = UnmapNotify;
-    unmapped.xunmap.display = connection;
-    unmapped.xunmap.event = watched;
-    unmapped.xunmap.window = watched;
-    XPutBackEvent(connection, &unmapped);
-}
 
 bool WindowStillThere() { return true; }
 void PrepareDestroyedWindowForSdl() {}
