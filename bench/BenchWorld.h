@@ -9,7 +9,7 @@
 
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/Forms.h"
-#include "Platform/Headless/HeadlessBackend.h"
+#include "Backends/Headless/HeadlessBackend.h"
 
 namespace Bench {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/Backends.h"
-#include "Platform/Sdl/SdlBackend.h"
+#include "Backends/Sdl/SdlBackend.h"
 
 namespace {
 

@@ -8,7 +8,7 @@ find_program(LUMARIS_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_
 set(LUMARIS_HOST_GENBITMAPS ${CMAKE_BINARY_DIR}/host/genbitmaps-native)
 # With the PNG encoder for its icons (uncompressed here: no libpng is assumed).
 set(LUMARIS_GENBITMAPS_SOURCES ${PROJECT_SOURCE_DIR}/tools/genbitmaps.cpp
-    ${PROJECT_SOURCE_DIR}/src/Platform/Png.cpp ${PROJECT_SOURCE_DIR}/src/Platform/PngStored.cpp)
+    ${PROJECT_SOURCE_DIR}/src/Formats/Png.cpp ${PROJECT_SOURCE_DIR}/src/Formats/PngStored.cpp)
 add_custom_command(
   OUTPUT ${LUMARIS_HOST_GENBITMAPS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
@@ -28,7 +28,7 @@ add_executable(genbitmaps IMPORTED)
 set_target_properties(genbitmaps PROPERTIES IMPORTED_LOCATION ${LUMARIS_HOST_GENBITMAPS})
 
 # --- the web backend: the only code that includes emscripten's headers
-file(GLOB LUMARIS_WEB_SOURCES CONFIGURE_DEPENDS src/Platform/Web/*.cpp)
+file(GLOB LUMARIS_WEB_SOURCES CONFIGURE_DEPENDS src/Backends/Web/*.cpp)
 add_library(lumaris_web STATIC ${LUMARIS_WEB_SOURCES})
 target_link_libraries(lumaris_web PUBLIC lumaris_platform)
 

@@ -4,7 +4,7 @@
 
 #include "DDUtils/DDUtils.h"
 #include "Platform/Exception.h"
-#include "Platform/Headless/HeadlessBackend.h"
+#include "Backends/Headless/HeadlessBackend.h"
 
 namespace Probe {
 

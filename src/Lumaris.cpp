@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Headless/HeadlessBackend.h"
+#include "Backends/Headless/HeadlessBackend.h"
 #include "Platform/Signals.h"
 #include "Run/Benchmark.h"
 #include "Run/KeyScript.h"
@@ -13,10 +13,10 @@
 #include "Run/OutputFiles.h"
 #include "Run/Program.h"
 #ifdef LUMARIS_HAVE_SDL
-#include "Platform/Sdl/SdlBackend.h"
+#include "Backends/Sdl/SdlBackend.h"
 #endif
 #ifdef LUMARIS_HAVE_WEB
-#include "Platform/Web/WebBackend.h"
+#include "Backends/Web/WebBackend.h"
 #endif
 
 namespace {

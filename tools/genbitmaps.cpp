@@ -23,7 +23,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Platform/Png.h"
+#include "Formats/Png.h"
 
 // Fused multiply-add rounds differently from a multiply and an add, so keep
 // every operation separately rounded: then all machines produce the same bytes.

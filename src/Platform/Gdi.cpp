@@ -5,7 +5,7 @@
 #include <map>
 #include <new>
 
-#include "Platform/BmpDecoder.h"
+#include "Formats/BmpDecoder.h"
 
 namespace Platform {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Platform/Png.h"
+#include "Formats/Png.h"
 
 namespace Run {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "BitmapProbe.h"
-#include "Platform/BmpDecoder.h"
+#include "Formats/BmpDecoder.h"
 
 namespace {
 

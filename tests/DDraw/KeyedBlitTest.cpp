@@ -10,7 +10,7 @@
 
 #include "DDUtils/DDUtils.h"
 #include "DDraw/DDraw.h"
-#include "Platform/Headless/HeadlessBackend.h"
+#include "Backends/Headless/HeadlessBackend.h"
 #include "support/BmpWriter.h"
 #include "support/GameWorld.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "DDraw/DDraw.h"
-#include "Platform/Headless/HeadlessBackend.h"
+#include "Backends/Headless/HeadlessBackend.h"
 #include "support/GameWorld.h"
 
 using namespace DDraw;

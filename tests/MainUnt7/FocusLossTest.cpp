@@ -2,7 +2,7 @@
 // with the window system asking for a repaint in between.
 #include <gtest/gtest.h>
 
-#include "Platform/BmpDecoder.h"
+#include "Formats/BmpDecoder.h"
 #include "Platform/Gdi.h"
 #include "support/GameWorld.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Platform/BmpDecoder.h"
+#include "Formats/BmpDecoder.h"
 #include "support/GameWorld.h"
 #include "support/PngReader.h"
 #include "support/Process.h"

@@ -11,7 +11,7 @@
 
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/Forms.h"
-#include "Platform/Headless/HeadlessBackend.h"
+#include "Backends/Headless/HeadlessBackend.h"
 #include "Platform/Input.h"
 #include "Subunit7/Subunit7.h"
 

@@ -5,7 +5,7 @@
 #ifdef LUMARIS_HAVE_SDL
 #include <vector>
 
-#include "Platform/Sdl/SdlScaling.h"
+#include "Backends/Sdl/SdlScaling.h"
 
 namespace {
 

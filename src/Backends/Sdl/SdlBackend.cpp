@@ -1,4 +1,4 @@
-#include "Platform/Sdl/SdlBackend.h"
+#include "Backends/Sdl/SdlBackend.h"
 
 #include <SDL.h>
 
@@ -9,15 +9,15 @@
 
 #include "Platform/Input.h"
 #include "Platform/Signals.h"
-#include "Platform/Sdl/SdlBeep.h"
-#include "Platform/Sdl/SdlGamepad.h"
-#include "Platform/Sdl/SdlKeys.h"
-#include "Platform/Sdl/SdlPacer.h"
-#include "Platform/Sdl/SdlPresenter.h"
-#include "Platform/Sdl/SdlScaling.h"
-#include "Platform/Sdl/SdlScreenshot.h"
-#include "Platform/Sdl/SdlWindowWatch.h"
-#include "Platform/Sdl/SdlX11.h"
+#include "Backends/Sdl/SdlBeep.h"
+#include "Backends/Sdl/SdlGamepad.h"
+#include "Backends/Sdl/SdlKeys.h"
+#include "Backends/Sdl/SdlPacer.h"
+#include "Backends/Sdl/SdlPresenter.h"
+#include "Backends/Sdl/SdlScaling.h"
+#include "Backends/Sdl/SdlScreenshot.h"
+#include "Backends/Sdl/SdlWindowWatch.h"
+#include "Backends/Sdl/SdlX11.h"
 
 namespace Platform {
 

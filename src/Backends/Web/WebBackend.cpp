@@ -1,4 +1,4 @@
-#include "Platform/Web/WebBackend.h"
+#include "Backends/Web/WebBackend.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -9,7 +9,7 @@
 
 #include "Platform/Input.h"
 #include "Platform/Signals.h"
-#include "Platform/Web/WebKeys.h"
+#include "Backends/Web/WebKeys.h"
 
 // --- the page's side ------------------------------------------------------------
 // Module.lumaris holds what the page and this backend share: the canvas, the

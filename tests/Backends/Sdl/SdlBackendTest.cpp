@@ -17,8 +17,8 @@
 #include <sstream>
 
 #include "MainUnt7/MainUnt7.h"
-#include "Platform/Sdl/SdlBackend.h"
-#include "Platform/Sdl/SdlScreenshot.h"
+#include "Backends/Sdl/SdlBackend.h"
+#include "Backends/Sdl/SdlScreenshot.h"
 #include "Run/Program.h"
 #include "support/GameWorld.h"
 #include "support/Process.h"

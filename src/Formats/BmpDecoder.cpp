@@ -1,4 +1,4 @@
-#include "Platform/BmpDecoder.h"
+#include "Formats/BmpDecoder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

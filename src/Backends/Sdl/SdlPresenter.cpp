@@ -1,4 +1,4 @@
-#include "Platform/Sdl/SdlPresenter.h"
+#include "Backends/Sdl/SdlPresenter.h"
 
 #include <SDL.h>
 

@@ -11,7 +11,7 @@
 
 #include "Platform/Backends.h"
 #include "Platform/Presentation.h"
-#include "Platform/Sdl/SdlScaling.h"
+#include "Backends/Sdl/SdlScaling.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

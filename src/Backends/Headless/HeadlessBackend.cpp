@@ -1,4 +1,4 @@
-#include "Platform/Headless/HeadlessBackend.h"
+#include "Backends/Headless/HeadlessBackend.h"
 
 #include <cstdio>
 #include <cstring>

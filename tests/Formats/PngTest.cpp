@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "Platform/Png.h"
+#include "Formats/Png.h"
 #include "Run/Capture.h"
 #include "support/GameWorld.h"
 #include "support/PngReader.h"

@@ -1,4 +1,4 @@
-#include "Platform/BmpDecoder.h"
+#include "Formats/BmpDecoder.h"
 #include "BitmapProbe.h"
 
 #include <gtest/gtest.h>

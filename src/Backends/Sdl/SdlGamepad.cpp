@@ -1,4 +1,4 @@
-#include "Platform/Sdl/SdlGamepad.h"
+#include "Backends/Sdl/SdlGamepad.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Platform/Sdl/SdlKeys.h"
+#include "Backends/Sdl/SdlKeys.h"
 
 #include "Platform/Input.h"
 #include "Platform/Messages.h"

@@ -1,4 +1,4 @@
-#include "Platform/Sdl/SdlScaling.h"
+#include "Backends/Sdl/SdlScaling.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Platform/Web/WebKeys.h"
+#include "Backends/Web/WebKeys.h"
 
 #include <gtest/gtest.h>
 

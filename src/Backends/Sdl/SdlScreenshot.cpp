@@ -1,4 +1,4 @@
-#include "Platform/Sdl/SdlScreenshot.h"
+#include "Backends/Sdl/SdlScreenshot.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "Platform/Png.h"
+#include "Formats/Png.h"
 
 namespace Platform::Sdl {
 

@@ -1,4 +1,4 @@
-#include "Platform/Sdl/SdlX11.h"
+#include "Backends/Sdl/SdlX11.h"
 
 #include <SDL_syswm.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Sdl/SdlPacer.h"
+#include "Backends/Sdl/SdlPacer.h"
 
 #include <SDL.h>
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #ifdef LUMARIS_HAVE_SDL
-#include "Platform/Sdl/SdlScaling.h"
+#include "Backends/Sdl/SdlScaling.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Platform/Sdl/SdlBeep.h"
+#include "Backends/Sdl/SdlBeep.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Platform/PngStored.h"
+#include "Formats/PngStored.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "Platform/Sdl/SdlWindowWatch.h"
+#include "Backends/Sdl/SdlWindowWatch.h"
 
 #include <SDL_syswm.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Png.h"
+#include "Formats/Png.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #ifdef LUMARIS_HAVE_LIBPNG
 #include <png.h>
 #else
-#include "Platform/PngStored.h"
+#include "Formats/PngStored.h"
 #endif
 
 namespace Platform {
