@@ -1,7 +1,8 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP ask the program to close, like the window's
-// close button, so the display is always given back through the normal
-// shut-down. SIGPIPE is ignored: a broken pipe is a failed write.
+// SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break and closing the
+// console) ask the program to close, like the window's close button, so the
+// display is always given back through the normal shut-down. SIGPIPE is
+// ignored: a broken pipe is a failed write.
 
 namespace Platform {
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Platform/Host.h"
+
 namespace Run {
 
 LineFile::~LineFile() {
@@ -19,7 +21,7 @@ void LineFile::Fail(int error) {
 
 bool LineFile::Open(const std::string& path) {
     path_ = path;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | Platform::kOpenCloseOnExec, 0666);
     if (fd_ < 0) {
         Fail(errno);
         return false;

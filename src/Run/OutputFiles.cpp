@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Platform/Host.h"
+
 namespace Run {
 
 namespace {
@@ -40,8 +42,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 // Makes and removes an empty file: the one sure test that files can be made
 // there (permissions, a read-only file system, a directory of the kernel).
 int CanMakeFileIn(const std::string& dir) {
-    std::string probe = dir + "/.lumaris-probe-" + std::to_string(::getpid());
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string probe = dir + "/.lumaris-probe-" + std::to_string(Platform::ProcessId());
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | Platform::kOpenCloseOnExec, 0600);
     if (fd < 0) return errno == EEXIST ? 0 : errno;
     ::close(fd);
     ::unlink(probe.c_str());

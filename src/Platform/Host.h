@@ -1,0 +1,41 @@
+#pragma once
+// What the hosts' C libraries spell differently, behind one plain header:
+// POSIX on Linux and the web, msvcrt and the Windows API on Windows. The
+// Windows side lives in its own translation unit, because windows.h defines
+// macros that collide with the stand-ins' names.
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <string>
+
+namespace Platform {
+
+#ifdef _WIN32
+// Windows opens files in text mode unless told, which would turn "\n" into
+// "\r\n" in traces and recordings; O_NOINHERIT is its close-on-exec. It has
+// no terminals to adopt and no FIFOs to wait on.
+inline constexpr int kOpenCloseOnExec = O_BINARY | O_NOINHERIT;
+inline constexpr int kOpenNoTty = 0;
+inline constexpr int kOpenNoWait = 0;
+#else
+inline constexpr int kOpenCloseOnExec = O_CLOEXEC;
+inline constexpr int kOpenNoTty = O_NOCTTY;
+inline constexpr int kOpenNoWait = O_NONBLOCK;
+#endif
+
+// The path named by UTF-8 text. (GCC's std::filesystem on Windows reads a
+// plain std::string in the ANSI code page, not as UTF-8.)
+std::filesystem::path PathFromUtf8(const std::string& text);
+
+// The running executable's full path, with '/' between folders on every host.
+std::string ExecutablePath();
+
+int ProcessId();
+
+// Calls onClose when the user asks the program to end from outside it:
+// SIGINT, SIGTERM and SIGHUP on POSIX (SIGPIPE is ignored); Ctrl+C, Ctrl+Break
+// and closing the console window on Windows.
+void InstallHostCloseHandler(void (*onClose)());
+
+}  // namespace Platform

@@ -1,0 +1,42 @@
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <initializer_list>
+
+#include "Platform/Host.h"
+
+namespace Platform {
+
+namespace {
+
+void (*closeHandler)() = nullptr;
+
+extern "C" void OnCloseSignal(int) {
+    if (closeHandler != nullptr) closeHandler();
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return {};
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+int ProcessId() { return static_cast<int>(::getpid()); }
+
+void InstallHostCloseHandler(void (*onClose)()) {
+    closeHandler = onClose;
+    struct sigaction action {};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    // A closed terminal (SIGHUP) ends the program as a close request does.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A write into a pipe whose reader has gone fails with EPIPE and is
+    // reported, so the run still ends through the normal shut-down.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace Platform
