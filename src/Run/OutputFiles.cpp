@@ -1,7 +1,6 @@
 #include "Run/OutputFiles.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,7 +19,7 @@ namespace fs = std::filesystem;
 // link to a file that is not there yet.
 fs::path WhereWritten(const std::string& name) {
     std::error_code ignored;
-    fs::path path = fs::weakly_canonical(fs::absolute(name, ignored), ignored);
+    fs::path path = fs::weakly_canonical(fs::absolute(Platform::PathFromUtf8(name), ignored), ignored);
     for (int links = 0; links < 40 && fs::is_symlink(path, ignored); ++links) {
         fs::path target = fs::read_symlink(path, ignored);
         path = fs::weakly_canonical(target.is_absolute() ? target : path.parent_path() / target, ignored);
@@ -28,13 +27,15 @@ fs::path WhereWritten(const std::string& name) {
     return path.lexically_normal();
 }
 
-// Two names are one file when both exist with the same device and inode,
-// or when neither exists yet and both lead to the same place.
+// Two names are one file when both exist and are the same file (device and
+// inode; on Windows, where stat gives no inode, volume and file index), or
+// when neither exists yet and both lead to the same place.
 // Devices (/dev/null, a terminal) are never "overwritten" and may be shared.
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
-    if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);
+    std::error_code failure;
+    fs::path pathA = Platform::PathFromUtf8(a), pathB = Platform::PathFromUtf8(b);
+    bool hasA = fs::exists(pathA, failure), hasB = fs::exists(pathB, failure);
+    if (hasA && hasB) return fs::equivalent(pathA, pathB, failure) && !fs::is_character_file(pathA, failure);
     if (hasA || hasB) return false;
     return WhereWritten(a) == WhereWritten(b);
 }
@@ -68,12 +69,12 @@ std::optional<std::string> FindFileClash(const Options& options) {
 
 bool PrepareCaptureDir(const std::string& dir, std::string& error) {
     std::error_code failure;
-    fs::create_directories(dir, failure);
+    fs::create_directories(Platform::PathFromUtf8(dir), failure);
     if (failure) {
         error = "cannot create capture directory " + dir + ": " + failure.message();
         return false;
     }
-    int reason = fs::is_directory(dir, failure) ? CanMakeFileIn(dir) : ENOTDIR;
+    int reason = fs::is_directory(Platform::PathFromUtf8(dir), failure) ? CanMakeFileIn(dir) : ENOTDIR;
     if (reason != 0) {
         error = "cannot write capture directory " + dir + ": " + std::strerror(reason);
         return false;
