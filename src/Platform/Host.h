@@ -33,9 +33,22 @@ std::string ExecutablePath();
 
 int ProcessId();
 
+// Takes an exclusive lock on the open regular file (a directory too on
+// POSIX) for as long as fd stays open, without waiting; false only when
+// another program holds it.
+bool LockOpenFile(int fd);
+#ifdef _WIN32
+// A directory cannot be opened as a file there.
+inline constexpr bool kCanLockDirectories = false;
+inline constexpr int kOpenDirectory = 0;
+#else
+inline constexpr bool kCanLockDirectories = true;
+inline constexpr int kOpenDirectory = O_DIRECTORY;
+#endif
+
 // Calls onClose when the user asks the program to end from outside it:
-// SIGINT, SIGTERM and SIGHUP on POSIX (SIGPIPE is ignored); Ctrl+C, Ctrl+Break
-// and closing the console window on Windows.
+// SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break and closing the
+// console window on Windows.
 void InstallHostCloseHandler(void (*onClose)());
 
 }  // namespace Platform

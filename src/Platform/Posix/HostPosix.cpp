@@ -1,5 +1,7 @@
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <initializer_list>
@@ -34,9 +36,14 @@ void InstallHostCloseHandler(void (*onClose)()) {
     sigemptyset(&action.sa_mask);
     // A closed terminal (SIGHUP) ends the program as a close request does.
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-    // A write into a pipe whose reader has gone fails with EPIPE and is
-    // reported, so the run still ends through the normal shut-down.
-    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool LockOpenFile(int fd) {
+    int result;
+    do result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    // A file system without locks (some network ones) is written unlocked.
+    return result == 0 || errno != EWOULDBLOCK;
 }
 
 }  // namespace Platform

@@ -1,5 +1,6 @@
 // The Windows side of Platform/Host.h. Only this file of the platform layer
 // includes windows.h.
+#include <io.h>
 #include <process.h>
 #include <windows.h>
 
@@ -50,6 +51,14 @@ std::string ExecutablePath() {
 }
 
 int ProcessId() { return _getpid(); }
+
+bool LockOpenFile(int fd) {
+    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    OVERLAPPED whole{};
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) return true;
+    // A file system without locks is written unlocked.
+    return GetLastError() != ERROR_LOCK_VIOLATION;
+}
 
 void InstallHostCloseHandler(void (*onClose)()) {
     closeHandler = onClose;
