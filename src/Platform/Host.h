@@ -27,6 +27,9 @@ inline constexpr int kOpenNoWait = O_NONBLOCK;
 // The path named by UTF-8 text. (GCC's std::filesystem on Windows reads a
 // plain std::string in the ANSI code page, not as UTF-8.)
 std::filesystem::path PathFromUtf8(const std::string& text);
+// The path as UTF-8 text (a plain string() throws there for a name outside
+// the code page).
+std::string Utf8Of(const std::filesystem::path& path);
 
 // The running executable's full path, with '/' between folders on every host.
 std::string ExecutablePath();

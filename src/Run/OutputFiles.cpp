@@ -54,8 +54,9 @@ int CanMakeFileIn(const std::string& dir) {
 }
 
 bool SameDirectory(const fs::path& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code failure;
+    const fs::path pathB = Platform::PathFromUtf8(b);
+    if (fs::exists(a, failure) && fs::exists(pathB, failure)) return fs::equivalent(a, pathB, failure);
     return a == WhereWritten(b);
 }
 
@@ -85,17 +86,16 @@ bool Captures(const Options& options, uint32_t frame) {
 bool CaptureOverwrites(const Options& options, const std::string& file) {
     const fs::path where = WhereWritten(file);
     if (SameDirectory(where.parent_path(), options.captureDir) &&
-        Captures(options, FrameOfCaptureName(where.filename().string())))
+        Captures(options, FrameOfCaptureName(Platform::Utf8Of(where.filename()))))
         return true;
-    struct stat target {};
-    if (::stat(file.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || target.st_nlink < 2) return false;
     std::error_code failure;
-    for (fs::directory_iterator entry(options.captureDir, failure), end; !failure && entry != end;
-         entry.increment(failure)) {
-        struct stat other {};
-        if (Captures(options, FrameOfCaptureName(entry->path().filename().string())) &&
-            ::stat(entry->path().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
-            other.st_ino == target.st_ino)
+    const fs::path target = Platform::PathFromUtf8(file);
+    if (!fs::is_regular_file(target, failure) || fs::hard_link_count(target, failure) < 2 || failure) return false;
+    for (fs::directory_iterator entry(Platform::PathFromUtf8(options.captureDir), failure), end;
+         !failure && entry != end; entry.increment(failure)) {
+        std::error_code unreadable;
+        if (Captures(options, FrameOfCaptureName(Platform::Utf8Of(entry->path().filename()))) &&
+            fs::equivalent(entry->path(), target, unreadable))
             return true;
     }
     return false;

@@ -24,7 +24,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return TRUE;
 }
 
-std::string Utf8Of(const wchar_t* text, int length) {
+std::string Utf8OfWide(const wchar_t* text, int length) {
     int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
     if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), bytes, nullptr, nullptr);
@@ -41,7 +41,7 @@ std::string ExecutablePath() {
         DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return {};
         if (length < buffer.size()) {
-            std::string path = Utf8Of(buffer.data(), static_cast<int>(length));
+            std::string path = Utf8OfWide(buffer.data(), static_cast<int>(length));
             for (char& c : path)
                 if (c == '\\') c = '/';
             return path;
