@@ -47,21 +47,6 @@ std::string PicturesDirFromUserDirs(const std::string& home) {
     return {};
 }
 
-std::vector<uint8_t> RgbOf(const DisplayFrame& frame) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * frame.height * 3);
-    int red = frame.redMask == 0x0000FF ? 0 : 2;
-    uint8_t* out = rgb.data();
-    for (int32_t y = 0; y < frame.height; ++y) {
-        const uint8_t* pixel = frame.pixels + static_cast<size_t>(y) * frame.pitch;
-        for (int32_t x = 0; x < frame.width; ++x, pixel += 3, out += 3) {
-            out[0] = pixel[red];
-            out[1] = pixel[1];
-            out[2] = pixel[2 - red];
-        }
-    }
-    return rgb;
-}
-
 }  // namespace
 
 std::string PicturesDirectory() {
@@ -87,7 +72,9 @@ std::string ScreenshotPath(const std::string& dir, std::time_t when) {
 bool SaveScreenshot(const DisplayFrame& frame, uint64_t frameNumber) {
     std::string path = ScreenshotPath(PicturesDirectory(), std::time(nullptr));
     std::string reason = "no picture";
-    if (frame.pixels == nullptr || !WritePng(path, frame.width, frame.height, RgbOf(frame), &reason)) {
+    std::vector<uint8_t> rgb;
+    frame.ToRgb(rgb);
+    if (rgb.empty() || !WritePng(path, frame.width, frame.height, rgb, &reason)) {
         std::fprintf(stderr, "lumaris: cannot save the screenshot %s: %s\n", path.c_str(), reason.c_str());
         return false;
     }
