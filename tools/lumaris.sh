@@ -19,8 +19,9 @@ RUN_PACKAGES=(
 PACKAGES=(
   "${RUN_PACKAGES[@]}"
   xfonts-base
+
   clang libclang-rt-14-dev clang-format-14
-  xvfb xauth xdotool openbox
+  xvfb xauth xdotool openbox xserver-xorg-video-dummy
   desktop-file-utils appstream lintian file
   apngasm imagemagick
   g++-aarch64-linux-gnu qemu-user libpng-dev:arm64

@@ -165,6 +165,7 @@ struct SdlBackend::Impl {
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
     std::vector<Sdl::PadKey> padKeys;  // the keys one pad event changed
+    Sdl::ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
 };
 
 // --- start and end ---------------------------------------------------------------
@@ -360,7 +361,7 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
 
 bool SdlBackend::Impl::CreateRenderer() {
     if (!presenter.Open(window, options.vsync)) return false;
-    pacer.Start(presenter.WaitsForVsync(), RefreshRate());
+    pacer.Start(presenter.WaitsForVsync(), RefreshRate(), options.fps);
     return true;
 }
 
@@ -426,7 +427,7 @@ void SdlBackend::Impl::Present(const DisplayFrame& frame, bool asked) {
     if (wait) pacer.Presented();
     if (screenshotWanted && frame.Usable()) {
         screenshotWanted = false;
-        Sdl::SaveScreenshot(frame, framesPresented);
+        screenshots.Take(frame, framesPresented);
     }
 }
 
