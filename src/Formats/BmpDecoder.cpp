@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Platform/Host.h"
+#include "Host/Host.h"
 
 namespace Platform {
 

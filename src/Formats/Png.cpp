@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Platform/Host.h"
+#include "Host/Host.h"
 
 #ifdef LUMARIS_HAVE_LIBPNG
 #include <png.h>

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "Platform/Host.h"
+#include "Host/Host.h"
 #include "Platform/Input.h"
 #include "Platform/System.h"
 

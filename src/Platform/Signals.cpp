@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "Platform/Host.h"
+#include "Host/Host.h"
 
 namespace Platform {
 

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "Platform/Host.h"
+#include "Host/Host.h"
 
 namespace Run {
 

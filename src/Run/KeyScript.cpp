@@ -10,7 +10,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "Platform/Host.h"
+#include "Host/Host.h"
 #include "Platform/Input.h"
 #include "Run/Quote.h"
 #include "Run/Recording.h"

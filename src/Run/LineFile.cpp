@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Platform/Host.h"
+#include "Host/Host.h"
 #include "Run/FileLock.h"
 
 namespace Run {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Platform/Host.h"
+#include "Host/Host.h"
 
 namespace Run {
 

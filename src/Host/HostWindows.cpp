@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Platform/Host.h"
+#include "Host/Host.h"
 
 namespace Platform {
 

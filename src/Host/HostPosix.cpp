@@ -6,7 +6,7 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "Platform/Host.h"
+#include "Host/Host.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "Platform/Host.h"
+#include "Host/Host.h"
 
 namespace Platform {
 
