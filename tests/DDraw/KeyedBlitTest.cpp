@@ -205,7 +205,9 @@ TEST_P(KeyedBlitTest, TheRunsAreForgottenWheneverTheSourceMayChange) {
         Sprite(source, black);
         ASSERT_EQ(source->SetColorKey(DDCKEY_SRCBLT, &black), DD_OK);
         Noise(target);
+        // Two rectangles of the sheet, so each has runs kept when it changes.
         Check(target, source, Blit{4, 6, RECT{0, 0, 48, 32}, true}, &black);
+        Check(target, source, Blit{9, 2, RECT{5, 3, 40, 30}, true}, &black);
         change.apply(source);
         DDCOLORKEY now{0, 0};
         if (std::string(change.name) == "given another key") now = DDCOLORKEY{0x000000, 0x7FFFFF};
@@ -214,6 +216,7 @@ TEST_P(KeyedBlitTest, TheRunsAreForgottenWheneverTheSourceMayChange) {
         target = Offscreen(64, 48);
         Noise(target);
         Check(target, source, Blit{4, 6, RECT{0, 0, 48, 32}, true}, &now);
+        Check(target, source, Blit{9, 2, RECT{5, 3, 40, 30}, true}, &now);
         source->Release();
         target->Release();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "support/GameWorld.h"
@@ -14,14 +15,14 @@ namespace {
 // A 40 x 22 stamp, non-zero everywhere except at (5, 5).
 TLightStamp FullStamp() {
     TLightStamp stamp(1 + 40 * 22, 0x010101);
-    stamp[0] = 40 | (22 << 16);
-    stamp[1 + 5 * 40 + 5] = 0;
+    stamp.Set(0, 40 | (22 << 16));
+    stamp.Set(1 + 5 * 40 + 5, 0);
     return stamp;
 }
 
 TLightStamp StampOfSize(uint32_t w, uint32_t h) {
     TLightStamp stamp(1 + w * h, 1);
-    stamp[0] = w | (h << 16);
+    stamp.Set(0, w | (h << 16));
     return stamp;
 }
 
@@ -179,8 +180,8 @@ TEST_P(BlendLightTest, RandomLightsMatchThePlainLoop) {
     for (int n = 0; n < 300; ++n) {
         const uint32_t w = 1 + below(n % 3 == 0 ? 40 : 70), h = n % 7 == 0 ? 22 + n % 2 : 1 + below(40);
         TLightStamp stamp(1 + w * h);
-        stamp[0] = w | (h << 16);
-        for (size_t i = 1; i < stamp.size(); ++i) stamp[i] = below(4) == 0 ? 0 : 1 + below(0xFFFFFF);
+        stamp.Set(0, w | (h << 16));
+        for (size_t i = 1; i < stamp.size(); ++i) stamp.Set(i, below(4) == 0 ? 0 : 1 + below(0xFFFFFF));
         const int32_t area = int32_t(w * h);
         if (area < 2) continue;
         const int32_t intensity = n % 5 == 0 ? std::min(100, area / 2) : 1 + below(area / 2);
@@ -204,6 +205,32 @@ TEST_P(BlendLightTest, RandomLightsMatchThePlainLoop) {
         ASSERT_TRUE(std::equal(want.begin(), want.end(), Bytes()))
             << "light " << n << ": " << w << "x" << h << " at " << x << "," << y << " intensity " << intensity
             << " tint " << int(tint);
+    }
+}
+
+TEST_P(BlendLightTest, AChangedStampLightsItsNewShape) {
+    // The stamp keeps its lit runs between blends; every change must show.
+    TLightStamp stamp = FullStamp();
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        bool centreLit;
+    };
+    const Change changes[] = {
+        {"a hole punched", [&] { stamp.Set(1 + 11 * 40 + 20, 0); }, false},
+        {"the hole filled", [&] { stamp.Set(1 + 11 * 40 + 20, 7); }, true},
+        {"assigned dark", [&] { stamp.assign(1 + 40 * 22, 0), stamp.Set(0, 40 | (22 << 16)); }, false},
+        {"assigned lit", [&] { stamp.assign(1 + 40 * 22, 1), stamp.Set(0, 40 | (22 << 16)); }, true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        Fill(0);
+        BlendLight(0, 300, 200, &stamp, 100);
+        change.apply();
+        Fill(0);
+        BlendLight(0, 300, 200, &stamp, 100);
+        EXPECT_EQ(Rgb(320, 211), change.centreLit ? (std::array<int, 3>{255, 220, 220}) : (std::array<int, 3>{0, 0, 0}));
+        EXPECT_EQ(Rgb(321, 211)[0], stamp[1 + 11 * 40 + 21] != 0 ? 255 : 0);
     }
 }
 

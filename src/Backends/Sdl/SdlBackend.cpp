@@ -170,6 +170,7 @@ struct SdlBackend::Impl {
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
     std::vector<Sdl::PadKey> padKeys;  // the keys one pad event changed
+    Sdl::ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
 };
 
 // --- start and end ---------------------------------------------------------------
@@ -431,7 +432,7 @@ void SdlBackend::Impl::Present(const DisplayFrame& frame, bool asked) {
     if (wait) pacer.Presented();
     if (screenshotWanted && FrameIsUsable(frame)) {
         screenshotWanted = false;
-        Sdl::SaveScreenshot(frame, framesPresented);
+        screenshots.Take(frame, framesPresented);
     }
 }
 
