@@ -1,6 +1,7 @@
 #include "Platform/Signals.h"
 
 #include <csignal>
+#include <cstdlib>
 
 #include "Host/Host.h"
 
@@ -9,15 +10,25 @@ namespace Platform {
 namespace {
 
 volatile std::sig_atomic_t closeRequested = 0;
+volatile std::sig_atomic_t endAtOnce = 0;
 
-void RequestClose() { closeRequested = 1; }
+// Before the first frame nothing is on the display to give back, and the
+// program may be stuck in a call that never returns (a display that took
+// the connection and never answers): it ends here, as a close would.
+void RequestClose() {
+    if (endAtOnce != 0) std::_Exit(0);
+    closeRequested = 1;
+}
 
 }  // namespace
 
 void InstallCloseSignals() {
+    endAtOnce = 1;
     InstallHostCloseHandler(RequestClose);
     IgnoreWriteSignals();
 }
+
+void CloseSignalsWaitForTheLoop() { endAtOnce = 0; }
 
 // Windows has neither signal: a broken pipe and a full file are failed writes there anyway.
 void IgnoreWriteSignals() {
