@@ -20,7 +20,7 @@ namespace {
 
 const std::string Exe = LUMARIS_EXE;
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 TEST(ProgramTest, CapturedFramesShowTheBackgroundInTrueColour) {
     TempDir dir;
@@ -146,6 +146,7 @@ TEST(ProgramTest, EscInAScriptClosesAsAKeyPressWould) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 7);
 }
 
+#ifndef _WIN32  // POSIX signals, sent to a child started with fork
 TEST(ProgramTest, SigtermAndSigintEndTheRunThroughTheNormalShutDown) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -164,6 +165,7 @@ TEST(ProgramTest, SigtermAndSigintEndTheRunThroughTheNormalShutDown) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
+#endif
 
 TEST(ProgramTest, WritingATraceDoesNotChangeTheRun) {
     TempDir dir;
