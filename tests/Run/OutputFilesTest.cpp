@@ -31,7 +31,9 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+#ifndef _WIN32  // the tests of files cut short are POSIX only
 bool EndsOnWholeLine(const std::string& text) { return text.empty() || text.back() == '\n'; }
+#endif
 
 // Frames a recording covers.
 uint64_t RecordedFrames(const std::string& path) {
