@@ -1,7 +1,7 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP ask the program to close, like the window's
-// close button, so the display is always given back through the normal
-// shut-down.
+// SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break and closing the
+// console) ask the program to close, like the window's close button, so the
+// display is always given back through the normal shut-down.
 
 namespace Platform {
 
@@ -10,7 +10,11 @@ namespace Platform {
 // file's name, instead of a death without a word.
 void IgnoreWriteSignals();
 
+// Until CloseSignalsWaitForTheLoop, such a signal ends the program at once
+// with status 0 (the start may be stuck in a display that never answers).
 void InstallCloseSignals();
+// From the first frame on, a signal is a close request the loop takes.
+void CloseSignalsWaitForTheLoop();
 // True once after a signal arrived.
 bool TakeCloseRequest();
 
