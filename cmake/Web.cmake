@@ -6,9 +6,11 @@
 # so they are the very bytes the native build draws.
 find_program(LUMARIS_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(LUMARIS_HOST_GENBITMAPS ${CMAKE_BINARY_DIR}/host/genbitmaps-native)
-# With the PNG encoder for its icons (uncompressed here: no libpng is assumed).
 file(GLOB LUMARIS_GENBITMAPS_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/genbitmaps/*.cpp)
-list(APPEND LUMARIS_GENBITMAPS_SOURCES ${PROJECT_SOURCE_DIR}/src/Formats/Png.cpp ${PROJECT_SOURCE_DIR}/src/Formats/PngStored.cpp)
+# With the PNG encoder for its icons (uncompressed here: no libpng is assumed)
+# and the host layer the encoder writes files through.
+list(APPEND LUMARIS_GENBITMAPS_SOURCES ${PROJECT_SOURCE_DIR}/src/Formats/Png.cpp ${PROJECT_SOURCE_DIR}/src/Formats/PngStored.cpp
+     ${PROJECT_SOURCE_DIR}/src/Host/Host.cpp ${PROJECT_SOURCE_DIR}/src/Host/HostPosix.cpp)
 file(GLOB LUMARIS_GENBITMAPS_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/genbitmaps/*.h)
 list(APPEND LUMARIS_GENBITMAPS_HEADERS ${PROJECT_SOURCE_DIR}/src/Subunit7/SpriteSheet.h)
 add_custom_command(
