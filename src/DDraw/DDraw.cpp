@@ -222,7 +222,7 @@ HRESULT IDirectDrawSurface::GetPixelFormat(DDPIXELFORMAT* format) {
     format->dwRGBBitCount = 24;
     format->dwRBitMask = red;
     format->dwGBitMask = 0x00FF00;
-    format->dwBBitMask = red == 0x0000FF ? 0xFF0000 : 0x0000FF;
+    format->dwBBitMask = Platform::RedIsLow(red) ? Platform::RedHighMask : Platform::RedLowMask;
     return DD_OK;
 }
 
@@ -413,7 +413,7 @@ HRESULT IDirectDrawSurface::GetDC(HDC* dc) {
     if (HRESULT fault = Before(DDCall::GetDC)) return fault;
     if (Lost()) return DDERR_SURFACELOST;
     if (locked_ || dc_ != nullptr) return DDERR_SURFACEBUSY;
-    Platform::PixelTarget target{pixels_, width_, height_, pitch_, owner_->backend_.RedMask() == 0x0000FF};
+    Platform::PixelTarget target{pixels_, width_, height_, pitch_, Platform::RedIsLow(owner_->backend_.RedMask())};
     dc_ = Platform::CreateTargetDC(target);
     keyRuns_.Invalidate();
     if (dc_ == nullptr) return DDERR_OUTOFMEMORY;

@@ -82,9 +82,9 @@ void TBasic::FormShow(TObject*) {
     DDPIXELFORMAT format;
     format.dwSize = DDPIXELFORMAT_SIZE;
     Require(Primary->GetPixelFormat(&format), "픽셀 포맷 읽기 실패");
-    if (format.dwRBitMask == 0xFF0000)
+    if (format.dwRBitMask == Platform::RedHighMask)
         SwapRB = false;
-    else if (format.dwRBitMask == 0x0000FF)
+    else if (format.dwRBitMask == Platform::RedLowMask)
         SwapRB = true;
     else
         throw Exception("픽셀 포맷 판독 실패");

@@ -223,6 +223,6 @@ TEST_P(KeyedBlitTest, TheRunsAreForgottenWheneverTheSourceMayChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelOrdersAndPadding, KeyedBlitTest,
-                         ::testing::Combine(::testing::Values(0xFF0000u, 0x0000FFu), ::testing::Values(0, 4)));
+                         ::testing::Combine(::testing::Values(Platform::RedHighMask, Platform::RedLowMask), ::testing::Values(0, 4)));
 
 }  // namespace

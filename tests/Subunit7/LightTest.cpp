@@ -242,11 +242,11 @@ TEST_P(BlendLightTest, TheRealStampLightsItsCentreWhite) {
     EXPECT_EQ(Rgb(300, 200), (std::array<int, 3>{0, 0, 0})) << "the ellipse leaves its corners dark";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothByteOrders, BlendLightTest, ::testing::Values(0xFF0000u, 0x0000FFu),
-                         [](const auto& info) { return info.param == 0xFF0000u ? "RedHigh" : "RedLow"; });
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, BlendLightTest, ::testing::Values(Platform::RedHighMask, Platform::RedLowMask),
+                         [](const auto& info) { return info.param == Platform::RedHighMask ? "RedHigh" : "RedLow"; });
 
 TEST(SwapRBTest, TintZeroLandsOnTheRedByte) {
-    for (auto [redMask, redByte] : {std::pair{0xFF0000u, 2}, std::pair{0x0000FFu, 0}}) {
+    for (auto [redMask, redByte] : {std::pair{Platform::RedHighMask, 2}, std::pair{Platform::RedLowMask, 0}}) {
         Platform::HeadlessOptions options = TestSupport::QuietOptions();
         options.redMask = redMask;
         GameWorld world(options);

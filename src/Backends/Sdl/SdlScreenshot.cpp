@@ -114,21 +114,10 @@ Screenshot ScreenshotOf(const DisplayFrame& frame, uint64_t frameNumber, std::st
     shot.frameNumber = frameNumber;
     shot.dir = std::move(dir);
     shot.when = when;
-    if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 || frame.pitch < frame.width * 3)
-        return shot;
+    if (!frame.Usable()) return shot;
     shot.width = frame.width;
     shot.height = frame.height;
-    shot.rgb.resize(static_cast<size_t>(frame.width) * frame.height * 3);
-    const int red = frame.redMask == 0x0000FF ? 0 : 2;
-    uint8_t* out = shot.rgb.data();
-    for (int32_t y = 0; y < frame.height; ++y) {
-        const uint8_t* pixel = frame.pixels + static_cast<size_t>(y) * frame.pitch;
-        for (int32_t x = 0; x < frame.width; ++x, pixel += 3, out += 3) {
-            out[0] = pixel[red];
-            out[1] = pixel[1];
-            out[2] = pixel[2 - red];
-        }
-    }
+    frame.ToRgb(shot.rgb);
     return shot;
 }
 
