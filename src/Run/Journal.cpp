@@ -61,7 +61,15 @@ void Journal::FrameBegin(uint32_t frame) {
     frame_ = frame;
     ++framesSinceWait_;
     if (capture_ != nullptr) capture_->SetFrame(frame);
-    if (input_ != nullptr) ApplyKeys(input_->KeysAt(frame));
+    if (input_ != nullptr) {
+        const uint16_t keys = input_->KeysAt(frame);
+        // A new round is asked for where the input's Enter goes down, and
+        // nowhere else, whatever the real keyboard did.
+        const bool enterPressed = (keys & KeyEnter) != 0 && (heldKeys_ & KeyEnter) == 0;
+        ApplyKeys(keys);
+        if (MainUnt7::Basic != nullptr) MainUnt7::Basic->PlayAgainWanted = enterPressed;
+    }
+    playAgain_ = MainUnt7::Basic != nullptr && MainUnt7::Basic->PlayAgainWanted;
     frameTick_ = TickCount();
     Platform::TheKeyboard().TakePolls();  // only this frame's polls count
     if (watcher_ != nullptr) watcher_->FrameBegin(frame);
@@ -83,7 +91,8 @@ void Journal::FrameEnd(uint32_t frame) {
 void Journal::CompleteFrame(const std::vector<Platform::KeyPoll>& polls) {
     frameOpen_ = false;
     if (recording_.IsOpen()) {
-        std::string closed = lines_.Add(KeysOf(polls), readings_);
+        const uint16_t keys = KeysOf(polls) | (playAgain_ ? uint16_t{KeyEnter} : uint16_t{0});
+        std::string closed = lines_.Add(keys, readings_);
         if (!closed.empty()) recording_.Write(closed);
     }
     readings_.clear();
@@ -95,6 +104,7 @@ void Journal::ApplyKeys(uint16_t keys) {
     Platform::Keyboard& keyboard = Platform::TheKeyboard();
     for (const ScriptKeyInfo& key : ScriptKeys()) {
         const bool held = (keys & key.bit) != 0;
+        if (key.bit == KeyEnter) continue;  // asks for a new round at the frame's start, no key press
         if (key.bit == KeyEsc || key.bit == KeyF12) {
             // These reach the form as key presses, like real ones.
             if (held && (heldKeys_ & key.bit) == 0) PressKey(key.vk, keys);

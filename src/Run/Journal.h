@@ -89,6 +89,7 @@ private:
     std::vector<uint32_t> readings_;    // the frame's, in order
     uint32_t frameTick_ = 0;            // the frame's own reading, for the trace
     uint16_t heldKeys_ = 0;             // served in the frame before
+    bool playAgain_ = false;            // the frame starts a new round if the last is over
     uint32_t framesSinceWait_ = 0;
     bool wakePending_ = false;
     bool ended_ = false;

@@ -9,7 +9,6 @@ namespace {
 
 constexpr int VK_BACK = 0x08;
 constexpr int VK_TAB = 0x09;
-constexpr int VK_RETURN = 0x0D;
 constexpr int VK_PAUSE = 0x13;
 constexpr int VK_CAPITAL = 0x14;
 constexpr int VK_SPACE = 0x20;
