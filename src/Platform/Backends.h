@@ -84,6 +84,9 @@ struct DisplayFrame {
     int32_t height = 0;
     int32_t pitch = 0;
     uint32_t redMask = 0xFF0000;  // 0xFF0000: red is byte 2; 0x0000FF: red is byte 0
+    // Lines ("\n" between them) a display shows over the picture, never in
+    // it, so captures stay the scene's alone; null for none.
+    const char* overlay = nullptr;
 };
 
 // The answer of a display call; our DirectDraw turns it into its result codes.

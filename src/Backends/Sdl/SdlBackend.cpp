@@ -16,6 +16,7 @@
 #include "Backends/Sdl/SdlPresenter.h"
 #include "Backends/Sdl/SdlScaling.h"
 #include "Backends/Sdl/SdlScreenshot.h"
+#include "Backends/Sdl/SdlText.h"
 #include "Backends/Sdl/SdlWindowWatch.h"
 #include "Backends/Sdl/SdlX11.h"
 
@@ -33,6 +34,8 @@ constexpr Uint32 ReturnSettleMs = 250;
 constexpr Uint32 ReturnGiveUpMs = 2000;
 constexpr int32_t MaxWindowCoordinate = 16384;
 constexpr int32_t MaxPictureSide = 4096;
+// How long a notice of the display's own (a saved screenshot) stays shown.
+constexpr Uint32 NoticeMs = 3000;
 
 void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
 
@@ -103,6 +106,7 @@ struct SdlBackend::Impl {
     // --- presenting
     void Present(const DisplayFrame& frame, bool wait);
     void Draw(const DisplayFrame& frame);
+    void DrawText();
     void Redraw();
     void ShowDesktop();
     void BringGameBack();
@@ -164,6 +168,12 @@ struct SdlBackend::Impl {
     bool paintsHeldAfterDialog = false;
     bool paintHeldWhileLost = false;  // an exposure came while the display was lost
     bool destroyedReported = false;
+
+    // Text over the picture: the scene's (a round's end) and our own.
+    std::string sceneText;
+    std::string noticeText;
+    Uint32 noticeUntilMs = 0;
+    Sdl::TextBox textBox;
 
     Sdl::Presenter presenter;
     Sdl::FramePacer pacer;
@@ -431,7 +441,8 @@ void SdlBackend::Impl::Present(const DisplayFrame& frame, bool asked) {
     if (wait) pacer.Presented();
     if (screenshotWanted && FrameIsUsable(frame)) {
         screenshotWanted = false;
-        Sdl::SaveScreenshot(frame, framesPresented);
+        Sdl::SaveScreenshot(frame, framesPresented, &noticeText);
+        noticeUntilMs = SDL_GetTicks() + NoticeMs;
     }
 }
 
@@ -440,6 +451,16 @@ void SdlBackend::Impl::Draw(const DisplayFrame& frame) {
     ApplyScaling();
     presenter.Upload(frame);
     presenter.Draw(style.color);
+    sceneText = frame.overlay != nullptr ? frame.overlay : "";
+    DrawText();
+}
+
+void SdlBackend::Impl::DrawText() {
+    if (!noticeText.empty() && static_cast<int32_t>(SDL_GetTicks() - noticeUntilMs) >= 0) noticeText.clear();
+    if (sceneText.empty() && noticeText.empty()) return;
+    std::string text = sceneText;
+    if (!noticeText.empty()) text += (text.empty() ? "" : "\n") + noticeText;
+    presenter.DrawOverlay(textBox.Render(text), textBox.Generation());
 }
 
 // The window system lost what the window showed: show the last picture
@@ -448,6 +469,7 @@ void SdlBackend::Impl::Redraw() {
     if (!presenter.IsOpen() || !WindowVisible()) return;
     ApplyScaling();
     presenter.Draw(style.color);
+    DrawText();
     if (Sdl::WindowStillThere()) presenter.Show();
 }
 
@@ -572,6 +594,9 @@ void SdlBackend::Impl::QueuePadKeys(const SDL_Event& event) {
     for (const Sdl::PadKey& key : padKeys) {
         if (key.down) paintsHeldAfterDialog = false;
         events.push_back(KeyTransition(key.vk, key.down, modifiers));
+        // A (the pad's Ctrl) is also its Enter, which plays again once a
+        // round is over and does nothing before.
+        if (key.vk == VK_CONTROL && key.down) events.push_back(KeyTransition(VK_RETURN, true, modifiers));
     }
 }
 

@@ -84,16 +84,18 @@ std::string ScreenshotPath(const std::string& dir, std::time_t when) {
     return path;
 }
 
-bool SaveScreenshot(const DisplayFrame& frame, uint64_t frameNumber) {
+bool SaveScreenshot(const DisplayFrame& frame, uint64_t frameNumber, std::string* notice) {
     std::string path = ScreenshotPath(PicturesDirectory(), std::time(nullptr));
     std::string reason = "no picture";
     if (frame.pixels == nullptr || !WritePng(path, frame.width, frame.height, RgbOf(frame), &reason)) {
         std::fprintf(stderr, "lumaris: cannot save the screenshot %s: %s\n", path.c_str(), reason.c_str());
+        if (notice != nullptr) *notice = "Cannot save the screenshot " + path + ": " + reason;
         return false;
     }
     std::printf("lumaris: screenshot of frame %llu saved to %s\n", static_cast<unsigned long long>(frameNumber),
                 path.c_str());
     std::fflush(stdout);
+    if (notice != nullptr) *notice = "Screenshot saved to " + path;
     return true;
 }
 

@@ -19,7 +19,8 @@ std::string PicturesDirectory();
 std::string ScreenshotPath(const std::string& dir, std::time_t when);
 
 // Saves the frame and prints where, with its number among the frames shown;
-// a failure is printed and not fatal.
-bool SaveScreenshot(const DisplayFrame& frame, uint64_t frameNumber);
+// a failure is printed and not fatal. notice, when given, gets a line for
+// the player who sees no terminal.
+bool SaveScreenshot(const DisplayFrame& frame, uint64_t frameNumber, std::string* notice = nullptr);
 
 }  // namespace Platform::Sdl
