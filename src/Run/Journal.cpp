@@ -1,6 +1,7 @@
 #include "Run/Journal.h"
 
 #include "Platform/Input.h"
+#include "Platform/Signals.h"
 #include "Run/Capture.h"
 #include "Run/OutputFiles.h"
 #include "Run/Trace.h"
@@ -55,6 +56,8 @@ void Journal::Start() {
 // --- frames ----------------------------------------------------------------------
 
 void Journal::FrameBegin(uint32_t frame) {
+    // The program reached its loop: a signal now closes it through the loop.
+    Platform::CloseSignalsWaitForTheLoop();
     // The frame before was cut short by an error: it is complete as it is.
     if (frameOpen_) CompleteFrame(Platform::TheKeyboard().TakePolls());
     frameOpen_ = true;

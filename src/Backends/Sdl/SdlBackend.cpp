@@ -33,7 +33,6 @@ constexpr int MaxEventsPerPump = 64;
 constexpr Uint32 ReturnSettleMs = 250;
 constexpr Uint32 ReturnGiveUpMs = 2000;
 constexpr int32_t MaxWindowCoordinate = 16384;
-constexpr int32_t MaxPictureSide = 4096;
 // How long a notice of the display's own (a saved screenshot) stays shown.
 constexpr Uint32 NoticeMs = 3000;
 
@@ -55,10 +54,6 @@ bool VideoDriverCanBeSeen() {
     return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
 }
 
-bool FrameIsUsable(const DisplayFrame& frame) {
-    return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= MaxPictureSide &&
-           frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
-}
 
 
 }  // namespace
@@ -180,6 +175,7 @@ struct SdlBackend::Impl {
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
     std::vector<Sdl::PadKey> padKeys;  // the keys one pad event changed
+    Sdl::ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
 };
 
 // --- start and end ---------------------------------------------------------------
@@ -439,10 +435,9 @@ void SdlBackend::Impl::Present(const DisplayFrame& frame, bool asked) {
     if (!Sdl::WindowStillThere()) return;
     presenter.Show();
     if (wait) pacer.Presented();
-    if (screenshotWanted && FrameIsUsable(frame)) {
+    if (screenshotWanted && frame.Usable()) {
         screenshotWanted = false;
-        Sdl::SaveScreenshot(frame, framesPresented, &noticeText);
-        noticeUntilMs = SDL_GetTicks() + NoticeMs;
+        screenshots.Take(frame, framesPresented);
     }
 }
 
@@ -456,6 +451,11 @@ void SdlBackend::Impl::Draw(const DisplayFrame& frame) {
 }
 
 void SdlBackend::Impl::DrawText() {
+    // A screenshot saved since: its path is shown for a while.
+    if (std::string said = screenshots.TakeNotice(); !said.empty()) {
+        noticeText = said;
+        noticeUntilMs = SDL_GetTicks() + NoticeMs;
+    }
     if (!noticeText.empty() && static_cast<int32_t>(SDL_GetTicks() - noticeUntilMs) >= 0) noticeText.clear();
     if (sceneText.empty() && noticeText.empty()) return;
     std::string text = sceneText;
