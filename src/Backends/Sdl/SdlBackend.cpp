@@ -593,10 +593,12 @@ void SdlBackend::Impl::QueuePadKeys(const SDL_Event& event) {
     int32_t modifiers = Sdl::ModifierBitsOf(SDL_GetModState()) | gamepads.ModifierBits();
     for (const Sdl::PadKey& key : padKeys) {
         if (key.down) paintsHeldAfterDialog = false;
-        events.push_back(KeyTransition(key.vk, key.down, modifiers));
-        // A (the pad's Ctrl) is also its Enter, which plays again once a
-        // round is over and does nothing before.
-        if (key.vk == VK_CONTROL && key.down) events.push_back(KeyTransition(VK_RETURN, true, modifiers));
+        // A holds the ship's Ctrl (above, as the poll sees it); its press
+        // reaches the form as Enter, which plays again once a round is over.
+        // The form gives Ctrl's own press nothing to do, and no message is
+        // added: each one costs the program a frame.
+        const bool playAgain = key.vk == VK_CONTROL && key.down;
+        events.push_back(KeyTransition(playAgain ? VK_RETURN : key.vk, key.down, modifiers));
     }
 }
 
