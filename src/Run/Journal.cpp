@@ -1,11 +1,8 @@
 #include "Run/Journal.h"
 
+#include "MainUnt7/MainUnt7.h"
 #include "Platform/Input.h"
-#include "Platform/Signals.h"
-#include "Run/Capture.h"
-#include "Run/OutputFiles.h"
-#include "Run/Trace.h"
-#include "Subunit7/Real6.h"
+#include "Platform/KeyMessage.h"
 
 namespace Run {
 
@@ -14,6 +11,9 @@ namespace {
 // More readings than this in one frame are served but not kept: no frame of
 // the program takes more than a few.
 constexpr size_t MaxReadingsKept = 65536;
+// Messages taken from the backend behind a key message, at most: a window
+// system's batch of events is smaller.
+constexpr size_t MaxMessagesAhead = 64;
 
 uint16_t KeysOf(const std::vector<Platform::KeyPoll>& polls) {
     uint16_t keys = 0;
@@ -23,47 +23,36 @@ uint16_t KeysOf(const std::vector<Platform::KeyPoll>& polls) {
     return keys;
 }
 
-}  // namespace
-
-Journal::Journal(Platform::SystemBackend& system, const Options& options, const KeyScript* input,
-                 CapturingDisplay* capture, MainUnt7::FrameObserver* watcher)
-    : system_(system),
-      options_(options),
-      input_(input),
-      capture_(capture),
-      watcher_(watcher),
-      clock_{options.tickStart, options.tickStep} {}
-
-bool Journal::Open(std::string& error) {
-    if (!options_.traceFile.empty() && !trace_.Open(options_.traceFile)) {
-        error = "cannot write trace " + options_.traceFile + ": " + trace_.Failure();
-        return false;
-    }
-    if (!options_.recordFile.empty() && !(recording_.Open(options_.recordFile) && recording_.Write(RecordingHeader))) {
-        error = "cannot write recording " + options_.recordFile + ": " + recording_.Failure();
-        return false;
-    }
-    if (!options_.captureDir.empty() && !PrepareCaptureDir(options_.captureDir, error)) return false;
-    if (capture_ != nullptr && !capture_->LockDirectory(error)) return false;
-    return true;
+int32_t ModifiersOf(uint16_t keys) {
+    int32_t modifiers = 0;
+    if (keys & KeyShift) modifiers |= Platform::KEYMOD_SHIFT;
+    if (keys & KeyCtrl) modifiers |= Platform::KEYMOD_CTRL;
+    if (keys & KeyAlt) modifiers |= Platform::KEYMOD_ALT;
+    return modifiers;
 }
 
-void Journal::Start() {
-    // An input with no frames is used up before the first one.
-    if (input_ != nullptr && input_->TotalFrames() == 0) EndRun();
+}  // namespace
+
+Journal::Journal(Platform::SystemBackend& system, const Options& options, const KeyScript* input)
+    : SystemRelay(system), input_(input), clock_{options.tickStart, options.tickStep} {}
+
+bool Journal::OpenRecording(const std::string& path, std::string& error) {
+    if (recording_.Open(path) && recording_.Write(RecordingHeader)) return true;
+    error = FailureMessage();
+    return false;
+}
+
+std::string Journal::FailureMessage() const {
+    return "cannot write recording " + recording_.Path() + ": " + recording_.Failure();
 }
 
 // --- frames ----------------------------------------------------------------------
 
 void Journal::FrameBegin(uint32_t frame) {
-    // The program reached its loop: a signal now closes it through the loop.
-    Platform::CloseSignalsWaitForTheLoop();
     // The frame before was cut short by an error: it is complete as it is.
     if (frameOpen_) CompleteFrame(Platform::TheKeyboard().TakePolls());
     frameOpen_ = true;
     frame_ = frame;
-    ++framesSinceWait_;
-    if (capture_ != nullptr) capture_->SetFrame(frame);
     if (input_ != nullptr) {
         const uint16_t keys = input_->KeysAt(frame);
         // A new round is asked for where the input's Enter goes down, and
@@ -75,20 +64,12 @@ void Journal::FrameBegin(uint32_t frame) {
     playAgain_ = MainUnt7::Basic != nullptr && MainUnt7::Basic->PlayAgainWanted;
     frameTick_ = TickCount();
     Platform::TheKeyboard().TakePolls();  // only this frame's polls count
-    if (watcher_ != nullptr) watcher_->FrameBegin(frame);
 }
 
 void Journal::FrameEnd(uint32_t frame) {
-    std::vector<Platform::KeyPoll> polls = Platform::TheKeyboard().TakePolls();
-    if (watcher_ != nullptr) watcher_->FrameEnd(frame);
-    if (OutputFailed()) {
-        frameOpen_ = false;
-        return EndRun();
-    }
-    if (trace_.IsOpen()) trace_.Write(TraceLine(frame, frameTick_, Subunit7::RandSeed(), polls) + '\n');
-    CompleteFrame(polls);
+    polls_ = Platform::TheKeyboard().TakePolls();
+    CompleteFrame(polls_);
     frame_ = uint64_t{frame} + 1;
-    if (ShouldStop(frame) || OutputFailed()) EndRun();
 }
 
 void Journal::CompleteFrame(const std::vector<Platform::KeyPoll>& polls) {
@@ -102,7 +83,7 @@ void Journal::CompleteFrame(const std::vector<Platform::KeyPoll>& polls) {
 }
 
 // Keys of the input as the ship's poll will see them: held exactly as the
-// input says, whatever the real keyboard did since the frame before.
+// input says. The backend's key messages are not applied meanwhile.
 void Journal::ApplyKeys(uint16_t keys) {
     Platform::Keyboard& keyboard = Platform::TheKeyboard();
     for (const ScriptKeyInfo& key : ScriptKeys()) {
@@ -110,7 +91,10 @@ void Journal::ApplyKeys(uint16_t keys) {
         if (key.bit == KeyEnter) continue;  // asks for a new round at the frame's start, no key press
         if (key.bit == KeyEsc || key.bit == KeyF12) {
             // These reach the form as key presses, like real ones.
-            if (held && (heldKeys_ & key.bit) == 0) PressKey(key.vk, keys);
+            if (held && (heldKeys_ & key.bit) == 0) {
+                keyboard.Press(key.vk);
+                next_.PostMessage(Platform::KeyMessage(key.vk, key.vk, true, ModifiersOf(keys), window_));
+            }
             if (!held) keyboard.Release(key.vk);
         } else {
             keyboard.Set(key.vk, held);
@@ -119,99 +103,85 @@ void Journal::ApplyKeys(uint16_t keys) {
     heldKeys_ = keys;
 }
 
-void Journal::PressKey(int vk, uint16_t keys) {
-    int32_t modifiers = 0;
-    if (keys & KeyShift) modifiers |= Platform::KEYMOD_SHIFT;
-    if (keys & KeyCtrl) modifiers |= Platform::KEYMOD_CTRL;
-    if (keys & KeyAlt) modifiers |= Platform::KEYMOD_ALT;
-    Platform::TheKeyboard().Press(vk);
-    Platform::TMsg msg;
-    msg.message = (modifiers & Platform::KEYMOD_ALT) ? Platform::WM_SYSKEYDOWN : Platform::WM_KEYDOWN;
-    msg.wParam = static_cast<uint32_t>(vk);
-    msg.lParam = modifiers;
-    msg.window = window_;
-    system_.PostMessage(msg);
+// Live, the keyboard follows the backend's key messages in their order. The
+// ship's poll reads the keyboard as the window system last reported it, so
+// keys that went down together (two pad buttons, a diagonal of the stick)
+// show together in the next frame: what the backend already has behind a
+// key message is taken and applied with it, and handed on after it; while
+// any is ahead, whatever more comes is taken too.
+bool Journal::ApplyToKeyboard(const Platform::TMsg& msg) {
+    Platform::Keyboard& keyboard = Platform::TheKeyboard();
+    if (msg.message == Platform::WM_KILLFOCUS) {
+        keyboard.ReleaseAll();
+        return true;
+    }
+    std::optional<Platform::KeyTransition> key = Platform::KeyTransitionOf(msg);
+    if (!key) return false;
+    if (key->source == Platform::KeySource::Pad)
+        keyboard.HoldFromPad(key->sided, key->down);
+    else if (key->down)
+        keyboard.Press(key->sided);
+    else
+        keyboard.Release(key->sided);
+    return true;
 }
 
-bool Journal::ShouldStop(uint32_t frame) const {
-    if (options_.frames && frame >= *options_.frames) return true;
-    return input_ != nullptr && frame >= input_->TotalFrames();
+void Journal::TakeKeysAhead() {
+    Platform::TMsg next;
+    while (ahead_.size() < MaxMessagesAhead && next_.PeekMessage(next)) {
+        ApplyToKeyboard(next);
+        ahead_.push_back(next);
+    }
 }
 
-// --- the run's end and its outputs -------------------------------------------------
-
-bool Journal::OutputFailed() const {
-    return trace_.Failed() || recording_.Failed() || (capture_ != nullptr && !capture_->Failure().empty());
-}
-
-std::string Journal::FailureMessage() const {
-    if (trace_.Failed()) return "cannot write trace " + trace_.Path() + ": " + trace_.Failure();
-    if (recording_.Failed()) return "cannot write recording " + recording_.Path() + ": " + recording_.Failure();
-    if (capture_ != nullptr && !capture_->Failure().empty()) return "cannot write capture " + capture_->Failure();
-    return {};
-}
-
-// The run ends as Esc would, with nothing more delivered.
-void Journal::EndRun() {
-    ended_ = true;
-    if (MainUnt7::Basic != nullptr) MainUnt7::Basic->Close();
-}
-
-bool Journal::Finish(std::string& error) {
+void Journal::Finish() {
     if (frameOpen_) CompleteFrame(Platform::TheKeyboard().TakePolls());
     if (recording_.IsOpen()) {
         std::string last = lines_.Flush();
         if (!last.empty()) recording_.Write(last);
     }
-    trace_.Close();
     recording_.Close();
-    error = FailureMessage();
-    return error.empty();
 }
 
 // --- the window system, as the program sees it --------------------------------------
 
 Platform::HWND Journal::CreateWindow(const Platform::WindowDesign& design) {
-    window_ = system_.CreateWindow(design);
+    window_ = next_.CreateWindow(design);
     return window_;
 }
 
 bool Journal::PeekMessage(Platform::TMsg& msg) {
-    if (ended_) {
-        msg = Platform::TMsg{Platform::WM_QUIT, 0, 0, window_};
+    // What came since is applied before the next message is handed on, as
+    // the keyboard would have it at once.
+    if (!ahead_.empty()) TakeKeysAhead();
+    // What the program posted comes first, as the backend would give it.
+    for (std::deque<Platform::TMsg>* queue : {&posted_, &ahead_}) {
+        if (queue->empty()) continue;
+        msg = queue->front();
+        queue->pop_front();
         return true;
     }
-    if (system_.PeekMessage(msg)) {
-        wakePending_ = false;  // something came: no need to wake the loop
-        return true;
-    }
-    if (!wakePending_) return false;
-    wakePending_ = false;
-    msg = Platform::TMsg{Platform::WM_NULL, 0, 0, window_};
+    if (!next_.PeekMessage(msg)) return false;
+    if (input_ == nullptr && ApplyToKeyboard(msg)) TakeKeysAhead();
     return true;
 }
 
+void Journal::PostMessage(const Platform::TMsg& msg) {
+    // Behind messages taken ahead, the program's own still come first.
+    if (!ahead_.empty() || !posted_.empty())
+        posted_.push_back(msg);
+    else
+        next_.PostMessage(msg);
+}
+
 void Journal::WaitMessage() {
-    if (ended_) return;
-    // A run with frames left goes on after a frame, as a desktop's events
-    // would wake it, instead of waiting for input that may never come.
-    if (HasFramesLeft() && framesSinceWait_ > 0) {
-        framesSinceWait_ = 0;
-        wakePending_ = true;
-        return;
-    }
-    system_.WaitMessage();
+    if (ahead_.empty() && posted_.empty()) next_.WaitMessage();
 }
 
 uint32_t Journal::TickCount() {
-    const uint32_t tick = input_ != nullptr ? input_->TickAt(frame_, readings_.size(), clock_) : system_.TickCount();
+    const uint32_t tick = input_ != nullptr ? input_->TickAt(frame_, readings_.size(), clock_) : next_.TickCount();
     if (readings_.size() < MaxReadingsKept) readings_.push_back(tick);
     return tick;
-}
-
-void Journal::ShowMessageBox(Platform::BoxKind kind, const std::string& title, const std::string& text) {
-    ++errorsReported_;
-    system_.ShowMessageBox(kind, title, text);
 }
 
 }  // namespace Run
