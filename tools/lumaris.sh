@@ -21,6 +21,7 @@ PACKAGES=(
   xfonts-base
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox
+  sway swaybg wtype grim
   desktop-file-utils appstream lintian file
   apngasm imagemagick
   g++-aarch64-linux-gnu qemu-user libpng-dev:arm64

@@ -6,6 +6,7 @@
 // Only this backend includes SDL; this header does not.
 
 #include <memory>
+#include <string>
 
 #include "Platform/Backends.h"
 
@@ -17,6 +18,7 @@ struct SdlOptions {
     bool integerScale = false;  // full screen: whole multiples of the picture only
     int32_t windowScale = 0;    // the window's multiple of the picture; 0: the largest that fits
     bool vsync = true;          // false: frames are shown as fast as they come, unpaced
+    std::string appId;          // the desktop entry's ID: the window's app_id and class
 };
 
 class SdlBackend final : public SystemBackend, public DisplayBackend {

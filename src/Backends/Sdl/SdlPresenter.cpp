@@ -82,12 +82,19 @@ bool Presenter::Open(SDL_Window* window, bool vsync) {
     const Uint32 waits = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | waits);
     if (renderer != nullptr && IsSoftware(renderer)) {
-        // Without a GPU we write the window's framebuffer ourselves.
+        // Without a GPU we write the window's framebuffer ourselves, where
+        // the window has one (X11 does; Wayland has no plain framebuffer).
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;
+        if (SDL_GetWindowSurface(window) == nullptr)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | waits);
+    } else if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr) {
-        ReportSdlError("cannot create a renderer");
+        const char* reason = SDL_GetError();
+        std::fprintf(stderr, "lumaris: the window cannot show a picture (%s video driver): no renderer and no "
+                     "framebuffer%s%s\n", SDL_GetCurrentVideoDriver(), *reason != '\0' ? ": " : "", reason);
         return false;
     }
     window_ = window;
