@@ -19,8 +19,8 @@ RUN_PACKAGES=(
 PACKAGES=(
   "${RUN_PACKAGES[@]}"
   xfonts-base
-  clang libclang-rt-14-dev
-  xvfb xauth xdotool openbox
+  clang libclang-rt-14-dev clang-format-14
+  xvfb xauth xdotool openbox xserver-xorg-video-dummy
   sway swaybg wtype grim
   desktop-file-utils appstream lintian file
   apngasm imagemagick
@@ -89,6 +89,7 @@ run_web_tests() {
   ctest --test-dir "$WEB_BUILD" --output-on-failure -j "$JOBS"
   timeout 600 python3 tests/web/e2e_test.py "$WEB_BUILD/bin" build/release/bin/lumaris \
     tests/data/golden-ship.keys tests/data/golden-enemy.keys
+  timeout 300 python3 tests/web/mobile_test.py "$WEB_BUILD/bin" build/release/bin/lumaris
 }
 
 run_tests() {

@@ -1,13 +1,33 @@
 #include "Run/Capture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "Formats/Png.h"
+#include "Host/Host.h"
+#include "Run/FileLock.h"
 
 namespace Run {
 
 CapturingDisplay::CapturingDisplay(Platform::DisplayBackend& display, std::string dir, std::set<uint32_t> frames)
     : display_(display), dir_(std::move(dir)), frames_(std::move(frames)) {}
+
+CapturingDisplay::~CapturingDisplay() {
+    if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+bool CapturingDisplay::LockDirectory(std::string& error) {
+    if (dir_.empty() || dirFd_ >= 0 || !Platform::kCanLockDirectories) return true;
+    dirFd_ = ::open(dir_.c_str(), O_RDONLY | Platform::kOpenDirectory | Platform::kOpenCloseOnExec);
+    const char* reason = dirFd_ < 0 ? std::strerror(errno) : LockForWriting(dirFd_) ? nullptr : LockHeldReason;
+    if (reason == nullptr) return true;
+    error = "cannot write capture directory " + dir_ + ": " + reason;
+    return false;
+}
 
 void CapturingDisplay::Present(const Platform::DisplayFrame& frame, bool wait) {
     // The frame's bytes are only valid during the call: capture first.
@@ -27,20 +47,8 @@ void CapturingDisplay::Capture(const Platform::DisplayFrame& frame) {
     const std::string path = dir_ + name;
     std::string reason = "the frame has no pixels";
     bool written = false;
-    if (frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.pitch >= frame.width * 3) {
-        // Shown bytes to RGB rows: byte 2 is red unless the red mask says byte 0.
-        const bool redLow = frame.redMask == 0x0000FF;
-        const size_t row = static_cast<size_t>(frame.width) * 3;
-        rgb_.resize(row * static_cast<size_t>(frame.height));
-        for (int32_t y = 0; y < frame.height; ++y) {
-            const uint8_t* from = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
-            uint8_t* to = &rgb_[row * static_cast<size_t>(y)];
-            for (size_t i = 0; i < row; i += 3) {
-                to[i] = redLow ? from[i] : from[i + 2];
-                to[i + 1] = from[i + 1];
-                to[i + 2] = redLow ? from[i + 2] : from[i];
-            }
-        }
+    if (frame.Usable()) {
+        frame.ToRgb(rgb_);
         written = Platform::WritePng(path, frame.width, frame.height, rgb_, &reason);
     }
     if (!written) failure_ = path + ": " + reason;

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "Host/Host.h"
 #include "Platform/Input.h"
 #include "Run/Quote.h"
+#include "Run/Recording.h"
 
 namespace Run {
 
@@ -130,7 +132,7 @@ std::optional<uint64_t> ParseCount(const std::string& text) {
 // Reads at most limit bytes of a file; more than that is an error, so an
 // endless source (/dev/zero) is refused rather than filling the memory.
 bool ReadBounded(const std::string& path, size_t limit, std::string& text, std::string& reason) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int fd = ::open(path.c_str(), O_RDONLY | Platform::kOpenCloseOnExec | Platform::kOpenNoTty);
     if (fd < 0) {
         reason = std::strerror(errno);
         return false;
@@ -199,18 +201,39 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
     return script;
 }
 
-std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& error) {
+std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& error, std::string* warning) {
     std::string text, reason;
     if (!ReadBounded(path, MaxScriptBytes, text, reason)) {
         error = "cannot read " + path + ": " + reason;
         return std::nullopt;
+    }
+    // A recording is written a whole line at a time: one that does not end
+    // in a line end was cut by a crash, and what it holds before is sound.
+    const size_t lastEnd = text.rfind('\n');
+    if (!text.empty() && text.back() != '\n' && text.rfind(RecordingHeader, 0) == 0 && lastEnd != std::string::npos) {
+        const size_t cutLine = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        text.resize(lastEnd + 1);
+        if (warning != nullptr)
+            *warning = path + ": line " + std::to_string(cutLine) + " was cut short; played up to the line before";
     }
     std::optional<KeyScript> script = Parse(text, error);
     if (!script) error = path + ": " + error;
     return script;
 }
 
+KeyScript KeyScript::Repeating(std::vector<ScriptRun> lead, std::vector<ScriptRun> cycle, uint64_t frames) {
+    KeyScript script;
+    for (const ScriptRun& run : lead) script.leadFrames_ += run.frames;
+    for (const ScriptRun& run : cycle) script.cycleFrames_ += run.frames;
+    script.runs_ = std::move(lead);
+    script.runs_.insert(script.runs_.end(), cycle.begin(), cycle.end());
+    script.total_ = script.cycleFrames_ > 0 ? frames : std::min(frames, script.leadFrames_);
+    return script;
+}
+
 const ScriptRun& KeyScript::RunAt(uint64_t frame, uint64_t& offset) const {
+    // A frame past the lead of a repeating script is its place in the cycle.
+    if (cycleFrames_ > 0 && frame > leadFrames_) frame = leadFrames_ + 1 + (frame - leadFrames_ - 1) % cycleFrames_;
     if (frame < cursorStart_) {
         cursorRun_ = 0;
         cursorStart_ = 1;

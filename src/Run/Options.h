@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Frame.h"
+
 namespace Run {
 
 enum class DisplayMode { FullScreen, Window, Headless };
@@ -14,13 +16,18 @@ enum class ScaleFilter { Nearest, Linear };
 
 // Largest --scale: a bigger window would exceed what window systems take.
 inline constexpr uint32_t MaxWindowScale = 16;
+// The frames' pace on a display, frames a second.
+inline constexpr uint32_t DefaultFps = 60;
+inline constexpr uint32_t MinFps = 30;
+inline constexpr uint32_t MaxFps = 240;
+inline constexpr uint32_t FpsOfDisplay = 0;  // --fps display: the display's refresh
 
 struct Options {
     DisplayMode display = DisplayMode::FullScreen;
     std::optional<uint64_t> frames;
     uint32_t tickStart = 0;
     uint32_t tickStep = 16;
-    uint32_t redMask = 0xFF0000;
+    uint32_t redMask = Platform::RedHighMask;
     std::string captureDir;
     std::set<uint32_t> captureFrames;
     std::string traceFile;
@@ -32,6 +39,7 @@ struct Options {
     uint32_t windowScale = 0;   // window: times 640 x 480; 0: the largest that fits
     bool benchmark = false;     // headless, as fast as it can, timed
     bool vsync = true;          // false: frames shown as fast as they come
+    uint32_t fps = DefaultFps;  // or FpsOfDisplay
     bool help = false;
     bool version = false;
 };

@@ -93,6 +93,27 @@ TEST(KeyScriptTest, PlainLinesReadTheVirtualClockAndTimedLinesTheirOwn) {
     EXPECT_EQ(KeyScript().TickAt(3, 0, clock), 1032u) << "an empty script is all virtual";
 }
 
+TEST(KeyScriptTest, ARepeatingScriptPlaysItsLeadOnceThenItsCycleToTheEnd) {
+    using Run::ScriptRun;
+    const Run::KeyScript script = Run::KeyScript::Repeating(
+        {ScriptRun{3, Run::KeyLeft}}, {ScriptRun{2, Run::KeyUp}, ScriptRun{1, Run::KeyDown}}, 4000000000u);
+    EXPECT_EQ(script.TotalFrames(), 4000000000u);
+    struct Case {
+        uint64_t frame;
+        uint16_t keys;
+    };
+    for (const Case& c : {Case{1, Run::KeyLeft}, Case{3, Run::KeyLeft}, Case{4, Run::KeyUp}, Case{5, Run::KeyUp},
+                          Case{6, Run::KeyDown}, Case{7, Run::KeyUp}, Case{9, Run::KeyDown}, Case{3999999999u, Run::KeyDown},
+                          Case{4000000000u, Run::KeyUp}, Case{4000000001u, 0}, Case{2, Run::KeyLeft}}) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(script.KeysAt(c.frame), c.keys);
+    }
+    Run::VirtualClock clock{100, 10};
+    EXPECT_EQ(script.TickAt(8, 0, clock), 170u) << "the virtual clock counts every frame";
+    EXPECT_EQ(Run::KeyScript::Repeating({ScriptRun{3, Run::KeyLeft}}, {}, 10).TotalFrames(), 3u);
+    EXPECT_EQ(Run::KeyScript::Repeating({ScriptRun{3, Run::KeyLeft}}, {ScriptRun{2, Run::KeyUp}}, 2).KeysAt(3), 0);
+}
+
 TEST(RecordingTest, FramesShareALineWhileKeysMatchAndTheClockStepsEvenly) {
     struct Frame {
         uint16_t keys;
@@ -135,7 +156,7 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(options->frames, 50u);
     EXPECT_EQ(options->tickStart, 4294967000u);
     EXPECT_EQ(options->tickStep, 0u);
-    EXPECT_EQ(options->redMask, 0x0000FFu);
+    EXPECT_EQ(options->redMask, Platform::RedLowMask);
     EXPECT_EQ(options->captureFrames, (std::set<uint32_t>{1, 50, 200}));
     EXPECT_EQ(options->inputFile, "i");
     ASSERT_TRUE(ParseOptions({"--window", "--record", "r"}, error));
@@ -148,6 +169,10 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(ParseOptions({"--window"}, error)->windowScale, 0u);
     EXPECT_TRUE(ParseOptions({"--window"}, error)->vsync);
     EXPECT_FALSE(ParseOptions({"--window", "--no-vsync"}, error)->vsync);
+    EXPECT_EQ(ParseOptions({"--window"}, error)->fps, DefaultFps);
+    EXPECT_EQ(ParseOptions({"--fps", "display"}, error)->fps, FpsOfDisplay);
+    EXPECT_EQ(ParseOptions({"--fps=30"}, error)->fps, 30u);
+    EXPECT_EQ(ParseOptions({"--fps", "240"}, error)->fps, 240u);
     EXPECT_EQ(ParseOptions({}, error)->display, DisplayMode::FullScreen);
     EXPECT_FALSE(ParseOptions({"--tick-start", "4294967296", "--headless"}, error));
     EXPECT_FALSE(ParseOptions({"--headless=yes"}, error));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/Input.h"
+#include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 
 namespace Platform {
@@ -63,30 +64,15 @@ bool HeadlessBackend::PeekMessage(TMsg& msg) {
 
 void HeadlessBackend::WaitMessage() {
     if (!queue_.empty()) return;
-    TMsg msg;
-    msg.window = window_;
     // Nothing will ever arrive: end the run as Esc would, and if even that
     // does not close the program, stop the loop.
-    if (emptyWaits_++ == 0) {
-        msg.message = WM_KEYDOWN;
-        msg.wParam = VK_ESCAPE;
-    } else {
-        msg.message = WM_QUIT;
-    }
-    queue_.push_back(msg);
+    if (emptyWaits_++ == 0)
+        queue_.push_back(KeyMessage(VK_ESCAPE, VK_ESCAPE, true, 0, window_));
+    else
+        queue_.push_back(TMsg{WM_QUIT, 0, 0, window_});
 }
 
 void HeadlessBackend::PostMessage(const TMsg& msg) { queue_.push_back(msg); }
-
-void HeadlessBackend::PressKey(int vk, int32_t modifiers) {
-    TheKeyboard().Press(vk);
-    TMsg msg;
-    msg.message = (modifiers & KEYMOD_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    msg.wParam = static_cast<uint32_t>(vk);
-    msg.lParam = modifiers;
-    msg.window = window_;
-    PostMessage(msg);
-}
 
 void HeadlessBackend::EndInput() {
     std::deque<TMsg> kept;
@@ -141,7 +127,7 @@ void HeadlessBackend::Present(const DisplayFrame& frame, bool) {
     // when a test looks at them.
     frameWidth_ = frame.width;
     frameHeight_ = frame.height;
-    frameRedLow_ = frame.redMask == 0x0000FF;
+    frameRedMask_ = frame.redMask;
     if (options_.keepShownFrames) {
         const size_t row = static_cast<size_t>(frame.width) * 3;
         shownBytes_.resize(row * static_cast<size_t>(frame.height));
@@ -155,12 +141,7 @@ void HeadlessBackend::Present(const DisplayFrame& frame, bool) {
 
 const std::vector<uint8_t>& HeadlessBackend::LastFrameRgb() const {
     if (!rgbStale_) return lastFrame_;
-    lastFrame_.resize(shownBytes_.size());
-    for (size_t i = 0; i + 2 < shownBytes_.size(); i += 3) {
-        lastFrame_[i] = frameRedLow_ ? shownBytes_[i] : shownBytes_[i + 2];
-        lastFrame_[i + 1] = shownBytes_[i + 1];
-        lastFrame_[i + 2] = frameRedLow_ ? shownBytes_[i + 2] : shownBytes_[i];
-    }
+    DisplayFrame{shownBytes_.data(), frameWidth_, frameHeight_, frameWidth_ * 3, frameRedMask_}.ToRgb(lastFrame_);
     rgbStale_ = false;
     return lastFrame_;
 }

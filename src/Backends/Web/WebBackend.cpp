@@ -7,8 +7,9 @@
 #include <deque>
 #include <vector>
 
-#include "Platform/Input.h"
+#include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
+#include "Platform/VirtualKeys.h"
 #include "Backends/Web/WebKeys.h"
 
 // --- the page's side ------------------------------------------------------------
@@ -161,15 +162,9 @@ constexpr int WaitSliceMs = 100;
 // While the display is lost no frame paces the loop: it looks for events at
 // about the display's rate instead of spinning.
 constexpr int LostDisplayPollMs = 16;
-constexpr int32_t MaxPictureSide = 4096;
 
 TMsg MessageOf(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0) {
     return TMsg{message, wParam, lParam, TheWindow};
-}
-
-bool FrameIsUsable(const DisplayFrame& frame) {
-    return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= MaxPictureSide &&
-           frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
 }
 
 }  // namespace
@@ -188,7 +183,6 @@ struct WebBackend::Impl {
 
     // --- the display
     void LoseDisplay();
-    void Convert(const DisplayFrame& frame);
 
     std::deque<TMsg> posted;  // PostMessage: taken before any event
     std::deque<TMsg> events;  // page events not taken yet
@@ -250,15 +244,9 @@ WebBackend::Impl::~Impl() {
 bool WebBackend::Impl::Key(const EmscriptenKeyboardEvent& event, bool down) {
     // The dialog has the keyboard while it is open.
     if (!HasKeyboard()) return false;
-    Web::KeyCodes codes = Web::KeyCodesOf(event.code);
-    if (down)
-        TheKeyboard().Press(codes.sided);
-    else
-        TheKeyboard().Release(codes.sided);
+    KeyCodes codes = Web::KeyCodesOf(event.code);
     int32_t modifiers = Web::ModifierBitsOf(event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0);
-    bool withAlt = (modifiers & KEYMOD_ALT) != 0 || codes.generic == VK_MENU;
-    uint32_t message = down ? (withAlt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (withAlt ? WM_SYSKEYUP : WM_KEYUP);
-    Queue(MessageOf(message, static_cast<uint32_t>(codes.generic), modifiers));
+    Queue(KeyMessage(codes.generic, codes.sided, down, modifiers, TheWindow));
     return Web::IsGameKey(codes.generic);
 }
 
@@ -266,9 +254,8 @@ bool WebBackend::Impl::Key(const EmscriptenKeyboardEvent& event, bool down) {
 // us, and the display (with every surface's memory) is lost.
 void WebBackend::Impl::FocusLost() {
     if (dialogOpen) return;  // our own dialog took it
-    TheKeyboard().ReleaseAll();
     LoseDisplay();
-    Queue(MessageOf(WM_NULL));
+    Queue(MessageOf(WM_KILLFOCUS));
 }
 
 void WebBackend::Impl::FocusGained() {
@@ -279,7 +266,7 @@ void WebBackend::Impl::FocusGained() {
 // A hidden page is the desktop's minimised window.
 void WebBackend::Impl::VisibilityChanged(bool hidden) {
     if (hidden) {
-        TheKeyboard().ReleaseAll();
+        Queue(MessageOf(WM_KILLFOCUS));
         LoseDisplay();
         if (!minimizeReported) Queue(MessageOf(WM_SIZE, SIZE_MINIMIZED));
         minimizeReported = true;
@@ -299,22 +286,6 @@ void WebBackend::Impl::LoseDisplay() {
     if (!exclusive || !displayHeld) return;
     ++lossEpoch;
     displayHeld = false;
-}
-
-// The frame's 3-byte pixels as the canvas's RGBA, whose alpha was set once.
-void WebBackend::Impl::Convert(const DisplayFrame& frame) {
-    const bool redFirst = frame.redMask == 0x0000FF;
-    const int red = redFirst ? 0 : 2;
-    const int blue = redFirst ? 2 : 0;
-    for (int32_t y = 0; y < frame.height; ++y) {
-        const uint8_t* from = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
-        uint8_t* to = &rgba[static_cast<size_t>(y) * static_cast<size_t>(frame.width) * 4];
-        for (int32_t x = 0; x < frame.width; ++x, from += 3, to += 4) {
-            to[0] = from[red];
-            to[1] = from[1];
-            to[2] = from[blue];
-        }
-    }
 }
 
 // --- the interface ---------------------------------------------------------------
@@ -373,11 +344,10 @@ void WebBackend::Beep() { lumaris_web_beep(); }
 
 void WebBackend::ShowMessageBox(BoxKind, const std::string& title, const std::string& text) {
     impl_->dialogOpen = true;
-    TheKeyboard().ReleaseAll();
     bool shown = lumaris_web_show_dialog(title.c_str(), text.c_str()) != 0;
     if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     // The dialog had the keyboard: key releases went to it.
-    TheKeyboard().ReleaseAll();
+    impl_->Queue(MessageOf(WM_KILLFOCUS));
     impl_->dialogOpen = false;
 }
 
@@ -405,7 +375,7 @@ uint64_t WebBackend::LossEpoch() const { return impl_->lossEpoch; }
 bool WebBackend::DisplayAvailable() const { return !impl_->exclusive || impl_->displayHeld; }
 
 void WebBackend::Present(const DisplayFrame& frame, bool wait) {
-    if (FrameIsUsable(frame)) {
+    if (frame.Usable()) {
         if (frame.width != impl_->canvasWidth || frame.height != impl_->canvasHeight) {
             lumaris_web_set_canvas_size(frame.width, frame.height);
             impl_->canvasWidth = frame.width;
@@ -413,7 +383,7 @@ void WebBackend::Present(const DisplayFrame& frame, bool wait) {
         }
         const size_t bytes = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4;
         if (impl_->rgba.size() != bytes) impl_->rgba.assign(bytes, 0xFF);
-        impl_->Convert(frame);
+        frame.ToRgbx(impl_->rgba.data());  // the canvas's alpha was set once
         lumaris_web_put_frame(impl_->rgba.data(), frame.width, frame.height);
     }
     if (wait) lumaris_web_wait_frame();
