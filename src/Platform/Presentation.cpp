@@ -1,5 +1,6 @@
 #include "Platform/Presentation.h"
 
+#include <cstddef>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -63,6 +64,7 @@ void PlaceRow(const uint8_t* from, uint8_t* to, int32_t width, int redByte, cons
                         (uint32_t{from[blueByte]} << layout.blueShift) | layout.fill);
 }
 
+#ifdef LUMARIS_X86_SHUFFLE
 // --- shuffle kernels ---------------------------------------------------------------
 
 // Where each byte of a 32-bit target pixel comes from in a 3-byte source
@@ -117,7 +119,6 @@ void FinishRow(const uint8_t* from, uint8_t* to, int32_t targetPitch, int32_t co
     }
 }
 
-#ifdef LUMARIS_X86_SHUFFLE
 __attribute__((target("ssse3"))) void ScaleRowsSsse3(const uint8_t* source, int32_t sourcePitch, uint8_t* target,
                                                      int32_t targetPitch, int32_t width, int32_t height,
                                                      int32_t scale, const BytePlan& plan, uint32_t fill) {
@@ -260,16 +261,16 @@ void Convert24To32ScaledWith(ConvertKernel kernel, const uint8_t* source, int32_
                              uint8_t* target, int32_t targetPitch, int32_t width, int32_t height, int32_t scale,
                              const Layout32& layout) {
     if (scale < 1) scale = 1;
+#ifdef LUMARIS_X86_SHUFFLE
     BytePlan plan;
     const bool shuffles = kernel != ConvertKernel::Plain && KernelRuns(kernel) && scale <= MaxShuffleScale &&
                           PlanBytes(redLow, layout, plan);
-#ifdef LUMARIS_X86_SHUFFLE
     if (shuffles && kernel == ConvertKernel::Avx2)
         return ScaleRowsAvx2(source, sourcePitch, target, targetPitch, width, height, scale, plan, layout.fill);
     if (shuffles && kernel == ConvertKernel::Ssse3)
         return ScaleRowsSsse3(source, sourcePitch, target, targetPitch, width, height, scale, plan, layout.fill);
 #else
-    (void)shuffles;
+    (void)kernel;
 #endif
     ScaleRowsPlain(source, sourcePitch, redLow, target, targetPitch, width, height, scale, layout);
 }
