@@ -4,7 +4,6 @@
 # reads them from the directory of its real path; bin/lumaris is a relative
 # symbolic link to it, so an unpacked tree works wherever it lies.
 
-set(LUMARIS_APP_ID io.github.lumaris.Lumaris)
 set(LUMARIS_RELEASE_DATE 2026-12-18)
 set(LUMARIS_RELEASE_DATE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
 set(LUMARIS_MAINTAINER "Lumaris developers <lumaris@lists.example.org>")
@@ -73,6 +72,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LUMARIS_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The font of the text shown over the picture; the libraries come by shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lumaris is a small full-screen space shooter in 24-bit colour. Steer the
 ship with the arrow keys and fire bullets, red light balls and bursts of

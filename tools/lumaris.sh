@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 # package need the rest. A player installs only the first list.
 RUN_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libpng-dev
+  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libx11-dev libpng-dev
   libgtest-dev libbenchmark-dev
 )
 PACKAGES=(
@@ -22,6 +22,7 @@ PACKAGES=(
   xfonts-base
   clang libclang-rt-14-dev clang-format-14
   xvfb xauth xdotool openbox xserver-xorg-video-dummy
+  sway swaybg wtype grim
   desktop-file-utils appstream lintian file
   apngasm imagemagick
   g++-aarch64-linux-gnu qemu-user libpng-dev:arm64

@@ -17,7 +17,7 @@ using TestSupport::TempDir;
 
 namespace {
 
-const std::string Exe = LUMARIS_EXE;
+using TestSupport::Exe;
 
 #ifdef _WIN32
 void Deadline() {}  // nothing runs in a child there: ctest's timeout stands in

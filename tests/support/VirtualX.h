@@ -24,72 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/Background.h"
 #include "support/PngReader.h"
 #include "support/Process.h"
 
 namespace TestSupport {
-
-inline bool HaveProgram(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-// Waits, checking every 50 ms, until ready() or the time is up.
-inline bool WaitFor(const std::function<bool()>& ready, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// A program running in the background, its output in files.
-class Background {
-public:
-    Background(const std::string& exe, const std::vector<std::string>& args, const std::vector<std::string>& env,
-               const std::string& outPath, const std::string& errPath) {
-        pid_ = fork();
-        if (pid_ != 0) return;
-        // Killed with the test, should a timeout end it before its cleanup.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        setpgid(0, 0);
-        for (const std::string& each : env) putenv(const_cast<char*>(each.c_str()));
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    ~Background() { Stop(); }
-    Background(const Background&) = delete;
-    Background& operator=(const Background&) = delete;
-
-    // The exit status once it has ended within the time, else nothing.
-    std::optional<int> Wait(double seconds) {
-        if (pid_ <= 0) return status_;
-        WaitFor([this] { return Reap(WNOHANG); }, seconds);
-        return status_;
-    }
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        Reap(0);
-    }
-
-private:
-    bool Reap(int flags) {
-        int status = 0;
-        if (waitpid(pid_, &status, flags) != pid_) return false;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        pid_ = -1;
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
 
 struct WindowPlace {
     int x = 0, y = 0, width = 0, height = 0;
@@ -105,6 +44,8 @@ struct XChoice {
     double refreshHz = 0;
     // The window manager with Debian's stock key bindings, not with none.
     bool stockKeyBindings = false;
+    // Xvfb's bits a pixel: 30 is deep colour, 8 a colour map.
+    int depth = 24;
 };
 
 inline constexpr const char* XorgServer = "/usr/lib/xorg/Xorg";
@@ -134,7 +75,7 @@ public:
             server_ = std::make_unique<Background>(
                 "/usr/bin/Xvfb",
                 std::vector<std::string>{"-displayfd", fd, "-screen", "0", std::to_string(width) + "x" +
-                                         std::to_string(height) + "x24", "-nolisten", "tcp"},
+                                         std::to_string(height) + "x" + std::to_string(choice.depth), "-nolisten", "tcp"},
                 std::vector<std::string>{}, dir + "/xvfb.out", dir + "/xvfb.err");
         }
         close(pipeEnds[1]);
@@ -210,13 +151,22 @@ public:
         image.width = attributes.width;
         image.height = attributes.height;
         image.rgb.resize(size_t(image.width) * image.height * 3);
+        // The top 8 bits of each channel, whatever its width (10 on a deep-colour screen).
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            if (mask == 0) return uint8_t(0);
+            int shift = 0, bits = 0;
+            while (((mask >> shift) & 1) == 0) ++shift;
+            while (((mask >> (shift + bits)) & 1) != 0) ++bits;
+            unsigned long value = (pixel & mask) >> shift;
+            return uint8_t(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
+        };
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x) {
                 unsigned long pixel = XGetPixel(shot, x, y);
                 uint8_t* out = &image.rgb[(size_t(y) * image.width + x) * 3];
-                out[0] = uint8_t(pixel >> 16);
-                out[1] = uint8_t(pixel >> 8);
-                out[2] = uint8_t(pixel);
+                out[0] = channel(pixel, shot->red_mask);
+                out[1] = channel(pixel, shot->green_mask);
+                out[2] = channel(pixel, shot->blue_mask);
             }
         XDestroyImage(shot);
         return image;

@@ -6,11 +6,28 @@
 #include <cstring>
 #include <optional>
 
+#include "Backends/Sdl/SdlX11.h"
+
 namespace Platform::Sdl {
 
 namespace {
 
 void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
+
+// Nothing SDL offers can show the window; a display of fewer than 24 bits
+// a pixel is the usual cause, and said in words a player can act on.
+void ReportNoOutput(SDL_Window* window) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    // SDL knows no format for a colour-map display: X says its depth.
+    const int bits = format != SDL_PIXELFORMAT_UNKNOWN ? SDL_BITSPERPIXEL(format) : WindowDepth(window);
+    if (bits > 0 && bits < 24)
+        std::fprintf(stderr,
+                     "lumaris: cannot show the game: the display has %d bits a pixel, and the game needs true colour "
+                     "(24 bits or more)\n",
+                     bits);
+    else
+        ReportSdlError("cannot create a renderer");
+}
 
 // The channel shifts of a 32-bit format with 8-bit red, green and blue.
 std::optional<Layout32> LayoutOf(Uint32 format) {
@@ -75,12 +92,14 @@ bool Presenter::Open(SDL_Window* window, bool vsync) {
     const Uint32 waits = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | waits);
     if (renderer != nullptr && IsSoftware(renderer)) {
-        // Without a GPU we write the window's framebuffer ourselves.
+        // Without a GPU we write the window's framebuffer ourselves, where
+        // SDL has one for this display: on a deep-colour (30-bit) display it
+        // has none, and the renderer on the processor is the way left.
         SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
+        renderer = SDL_GetWindowSurface(window) == nullptr ? SDL_CreateRenderer(window, -1, waits) : nullptr;
     }
     if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr) {
-        ReportSdlError("cannot create a renderer");
+        ReportNoOutput(window);
         return false;
     }
     window_ = window;
@@ -99,6 +118,8 @@ void Presenter::SetScaling(PictureScaling scaling) {
 
 void Presenter::Close() {
     FreeTexture();
+    if (overlay_ != nullptr) SDL_DestroyTexture(overlay_);
+    overlay_ = nullptr;
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     window_ = nullptr;
@@ -266,6 +287,37 @@ void Presenter::DrawTexture(uint32_t color) {
     if (count > 0) SDL_RenderFillRects(renderer_, rects, count);
     const SDL_Rect target = ToSdl(place);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+}
+
+// The box at the picture's scale, centred on the picture.
+Rect Presenter::OverlayPlace(const SDL_Surface& box, int32_t outputWidth, int32_t outputHeight) const {
+    const Rect picture = PictureRect(outputWidth, outputHeight, width_, height_, scaling_.wholeMultiples);
+    const int32_t w = static_cast<int32_t>(int64_t{box.w} * picture.w / width_);
+    const int32_t h = static_cast<int32_t>(int64_t{box.h} * picture.h / height_);
+    return Rect{picture.x + (picture.w - w) / 2, picture.y + (picture.h - h) / 2, w, h};
+}
+
+void Presenter::DrawOverlay(SDL_Surface* box, unsigned generation) {
+    if (window_ == nullptr || box == nullptr || width_ <= 0 || height_ <= 0) return;
+    if (renderer_ == nullptr) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) return;
+        SDL_Rect target = ToSdl(OverlayPlace(*box, surface->w, surface->h));
+        SDL_BlitScaled(box, nullptr, surface, &target);
+        return;
+    }
+    if (overlay_ == nullptr || generation != overlayGeneration_) {
+        if (overlay_ != nullptr) SDL_DestroyTexture(overlay_);
+        overlay_ = SDL_CreateTextureFromSurface(renderer_, box);
+        overlayGeneration_ = generation;
+        if (overlay_ == nullptr) return;
+        SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(overlay_, SDL_ScaleModeLinear);
+    }
+    int outputWidth = 0, outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return;
+    const SDL_Rect target = ToSdl(OverlayPlace(*box, outputWidth, outputHeight));
+    SDL_RenderCopy(renderer_, overlay_, nullptr, &target);
 }
 
 void Presenter::Show() {
