@@ -7,15 +7,13 @@ namespace Platform {
 
 namespace {
 
-constexpr HWND TheWindow = 1;
+constexpr HWND TheWindow = OneWindow;
 // The game's pace: 60 steps a second.
 constexpr uint64_t FrameMicroseconds = 1000000 / 60;
 // While the display is lost no frame paces the loop: it looks for events at
 // about the display's rate instead of spinning.
 constexpr int32_t LostDisplayPollMs = 16;
 constexpr int32_t WaitSliceMs = 100;
-
-TMsg MessageOf(uint32_t message, uint32_t wParam = 0) { return TMsg{message, wParam, 0, TheWindow}; }
 
 }  // namespace
 
