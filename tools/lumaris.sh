@@ -283,7 +283,7 @@ build_windows() {
 }
 
 run_windows() {
-  echo "== Windows build (cross-compiled with mingw-w64, run under wine): the whole suite, and the same runs as native"
+  echo "== Windows build (cross-compiled with mingw-w64, run under wine): the whole suite, the same runs as native, the window"
   local started=$SECONDS
   configure build/release -DCMAKE_BUILD_TYPE=Release
   cmake --build build/release -j "$JOBS" --target lumaris
@@ -292,6 +292,7 @@ run_windows() {
   build_windows
   ctest --test-dir "$WINDOWS_BUILD" --output-on-failure -j "$JOBS"
   compare_with_native windows "$WINDOWS_BUILD" pixels wine "$WINDOWS_BUILD/bin/lumaris.exe"
+  tests/windows/window_test.sh "$WINDOWS_BUILD/bin/lumaris.exe" build/release/bin/lumaris "$WINDOWS_BUILD/window-test"
   stop_wine
   trap - EXIT
   echo "Windows stage: $((SECONDS - started)) s"
