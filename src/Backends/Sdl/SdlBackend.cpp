@@ -73,6 +73,7 @@ struct SdlBackend::Impl {
     // --- windows
     HWND CreateWindow(const WindowDesign& design);
     void ShowWindow();
+    void EndUnseen();
     void SetWindowStyle(const WindowStyle& chosen);
     void DestroyWindow();
     Uint32 WindowFlags() const { return window != nullptr ? SDL_GetWindowFlags(window) : 0; }
@@ -190,6 +191,12 @@ SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen), fullScreenNow(chose
     // Full screen stays on the desktop when another window takes the focus,
     // so the game is back in front once that window goes away.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Docks and shells match the window to its desktop entry by this name
+    // (the Wayland app_id, the X11 class); one the user set stays.
+    if (!options.appId.empty()) {
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         ReportSdlError("no display");
         return;
@@ -226,10 +233,19 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
     if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         ReportSdlError("cannot create the window");
+        EndUnseen();
         return 0;
     }
     Sdl::WatchWindowDestruction(window);
     return TheWindow;
+}
+
+// Nothing could ever be seen: once the start-up error is reported the run
+// ends, rather than wait invisibly for an Esc nobody can aim at it.
+void SdlBackend::Impl::EndUnseen() {
+    std::fprintf(stderr, "lumaris: nothing can be shown on this display, so the program ends\n");
+    // Not a close request: there may be no window to receive one.
+    posted.push_back(MessageOf(WM_QUIT));
 }
 
 void SdlBackend::Impl::ShowWindow() {
@@ -245,8 +261,10 @@ void SdlBackend::Impl::SetWindowStyle(const WindowStyle& chosen) {
 // A window stays an ordinary decorated window with the pointer whatever the
 // form asks; full screen follows the form.
 void SdlBackend::Impl::ApplyStyle() {
-    bool bordered = !fullScreenNow || !style.borderless;
-    SDL_SetWindowBordered(window, bordered ? SDL_TRUE : SDL_FALSE);
+    // Full screen has no frame anyway (FillDisplay takes it off by hand). A
+    // window made borderless before it goes full screen is one that sway
+    // keeps at its small size after F11 twice.
+    if (!fullScreenNow) SDL_SetWindowBordered(window, SDL_TRUE);
     // Hides the pointer over our window only.
     SDL_ShowCursor(fullScreenNow && style.cursorHidden ? SDL_DISABLE : SDL_ENABLE);
 }
@@ -366,7 +384,10 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
     pictureWidth = static_cast<int32_t>(width);
     pictureHeight = static_cast<int32_t>(height);
     if (!fullScreenNow) PlaceWindow();
-    if (!presenter.IsOpen() && !CreateRenderer()) return DisplayStatus::UnsupportedMode;
+    if (!presenter.IsOpen() && !CreateRenderer()) {
+        EndUnseen();
+        return DisplayStatus::UnsupportedMode;
+    }
     if (!presenter.SetPictureSize(pictureWidth, pictureHeight)) return DisplayStatus::UnsupportedMode;
     Redraw();  // the form's colour until the first frame
     return DisplayStatus::Ok;
