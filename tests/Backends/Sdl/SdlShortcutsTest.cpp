@@ -64,7 +64,7 @@ TEST(SdlShortcutsTest, FullScreenKeepsTheGamesKeysFromTheDesktop) {
     TempDir dir;
     VirtualX x(dir.Path(), 1024, 768, true, XChoice{0, true});
     REQUIRE_STOCK_DESKTOP(x);
-    ASSERT_EQ(Desktop(x), "0");
+    ASSERT_TRUE(WaitFor([&] { return Desktop(x) == "0"; }, StartSeconds)) << "the desktops are not told";
     Background& game = StartGame(x, dir, {});
     ASSERT_TRUE(x.Xdotool({"keydown", "ctrl", "keydown", "alt", "keydown", "Left", "sleep", "0.4", "keyup", "Left",
                            "keyup", "alt", "keyup", "ctrl"}));
