@@ -101,6 +101,8 @@ struct SdlBackend::Impl {
     bool WaitForEvent(uint32_t timeoutMs);
     void PumpEvents();
     void AfterPump();
+    void GrabKeyboard(bool wanted);
+    void UpdateKeyboardGrab();
     bool TakeEvent(TMsg& msg);
     void Queue(const SDL_Event& event);
     std::optional<TMsg> Translate(const SDL_Event& event);
@@ -313,6 +315,7 @@ void SdlBackend::Impl::GoFullScreen() {
 }
 
 void SdlBackend::Impl::LeaveFullScreen() {
+    GrabKeyboard(false);
     desktop.SetFullScreen(false);
     SDL_SetWindowFullscreen(window, 0);
     fillingDisplay = false;
@@ -453,6 +456,7 @@ void SdlBackend::Impl::Redraw() {
 
 void SdlBackend::Impl::ShowDesktop() {
     if (!desktop.ShowDesktop(window != nullptr)) return;
+    GrabKeyboard(false);
     SDL_HideWindow(window);
     SDL_SetWindowFullscreen(window, 0);
 }
@@ -525,6 +529,21 @@ void SdlBackend::Impl::PumpEvents() {
 // reflect every event in it.
 void SdlBackend::Impl::AfterPump() {
     if (std::optional<TMsg> msg = desktop.AfterEvents(SDL_GetTicks(), Seen())) events.push_back(*msg);
+    UpdateKeyboardGrab();
+}
+
+// Full screen in front takes every key, so the desktop's shortcuts (Ctrl+Alt
+// and Shift+Alt with an arrow, PrintScreen) reach the game; a window, a
+// dialog and another window in front leave the desktop its keys. On Wayland
+// SDL asks the compositor to inhibit its shortcuts instead.
+void SdlBackend::Impl::UpdateKeyboardGrab() {
+    GrabKeyboard(HoldsFullScreen() && desktop.GameInFront() && WindowInFront());
+}
+
+void SdlBackend::Impl::GrabKeyboard(bool wanted) {
+    if (window == nullptr || Sdl::WindowDestroyedFromOutside()) return;
+    if ((SDL_GetWindowKeyboardGrab(window) == SDL_TRUE) != wanted)
+        SDL_SetWindowKeyboardGrab(window, wanted ? SDL_TRUE : SDL_FALSE);
 }
 
 bool SdlBackend::Impl::TakeEvent(TMsg& msg) {
@@ -577,7 +596,10 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
     switch (event.event) {
         case SDL_WINDOWEVENT_EXPOSED: Redraw(); return desktop.Exposed(window != nullptr);
         case SDL_WINDOWEVENT_CLOSE: return CloseMessage();
-        case SDL_WINDOWEVENT_FOCUS_LOST: return desktop.FocusLost(window != nullptr);
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Another window has the keyboard now: let it have every key.
+            GrabKeyboard(false);
+            return desktop.FocusLost(window != nullptr);
         case SDL_WINDOWEVENT_HIDDEN: return desktop.Hidden(window != nullptr);
         case SDL_WINDOWEVENT_MINIMIZED: return desktop.Minimized(window != nullptr);
         case SDL_WINDOWEVENT_RESTORED:
@@ -621,6 +643,7 @@ std::optional<TMsg> SdlBackend::Impl::MouseMoveMessage() {
 // --- dialogs ---------------------------------------------------------------------
 
 void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::string& text) {
+    GrabKeyboard(false);  // the box must have the keyboard
     bool shown =
         videoReady && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), DialogParent()) == 0;
     if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
