@@ -1,8 +1,11 @@
 #include "Run/Journal.h"
 
+#include "Formats/BmpDecoder.h"
+#include "Formats/Sha256.h"
 #include "Platform/Input.h"
 #include "Run/Capture.h"
 #include "Run/OutputFiles.h"
+#include "Run/StateDigest.h"
 #include "Run/Trace.h"
 #include "Subunit7/Real6.h"
 
@@ -22,6 +25,17 @@ uint16_t KeysOf(const std::vector<Platform::KeyPoll>& polls) {
     return keys;
 }
 
+// SHA-256 of the sprite sheet's bytes followed by the background's (as
+// `cat Test1.BMP Test2.BMP | sha256sum` gives it); a file that cannot be read
+// adds nothing, and the form reports it.
+std::string BitmapsSha256() {
+    Platform::Sha256 sha;
+    for (int32_t n = 1; n <= 2; ++n)
+        if (std::optional<std::vector<uint8_t>> bytes = Platform::ReadWholeFile(MainUnt7::Basic->BitmapPath(n)))
+            sha.Add(*bytes);
+    return sha.Hex();
+}
+
 }  // namespace
 
 Journal::Journal(Platform::SystemBackend& system, const Options& options, const KeyScript* input,
@@ -38,7 +52,7 @@ bool Journal::Open(std::string& error) {
         error = "cannot write trace " + options_.traceFile + ": " + trace_.Failure();
         return false;
     }
-    if (!options_.recordFile.empty() && !(recording_.Open(options_.recordFile) && recording_.Write(RecordingHeader))) {
+    if (!options_.recordFile.empty() && !recording_.Open(options_.recordFile)) {
         error = "cannot write recording " + options_.recordFile + ": " + recording_.Failure();
         return false;
     }
@@ -47,8 +61,21 @@ bool Journal::Open(std::string& error) {
 }
 
 void Journal::Start() {
+    const bool checked = input_ != nullptr && input_->Info().has_value();
+    if (recording_.IsOpen() || checked) {
+        const std::string bitmaps = BitmapsSha256();
+        if (recording_.IsOpen()) recording_.Write(FormatRecordingHeader({RecordingFormat, LUMARIS_VERSION, bitmaps}));
+        if (checked && BitmapsDiffer(bitmaps)) return EndRun();
+    }
     // An input with no frames is used up before the first one.
     if (input_ != nullptr && input_->TotalFrames() == 0) EndRun();
+}
+
+bool Journal::BitmapsDiffer(const std::string& bitmaps) {
+    if (bitmaps == input_->Info()->bitmaps) return false;
+    outOfStep_ = "before the first frame: the bitmaps' SHA-256 is " + bitmaps + ", the recording was made with " +
+                 input_->Info()->bitmaps;
+    return true;
 }
 
 // --- frames ----------------------------------------------------------------------
@@ -79,13 +106,31 @@ void Journal::FrameEnd(uint32_t frame) {
     if (ShouldStop(frame) || OutputFailed()) EndRun();
 }
 
+// The state digest is only worked out for a recording or a checked replay,
+// so other runs pay nothing for it.
 void Journal::CompleteFrame(const std::vector<Platform::KeyPoll>& polls) {
     frameOpen_ = false;
-    if (recording_.IsOpen()) {
-        std::string closed = lines_.Add(KeysOf(polls), readings_);
-        if (!closed.empty()) recording_.Write(closed);
+    ++framesCompleted_;
+    const std::optional<uint64_t> expected = input_ != nullptr ? input_->DigestAfter(frame_) : std::nullopt;
+    if (recording_.IsOpen() || expected) {
+        const uint64_t digest = StateDigest();
+        CheckStep(expected, digest);
+        if (recording_.IsOpen()) {
+            std::string closed = lines_.Add(KeysOf(polls), readings_, digest);
+            if (!closed.empty()) recording_.Write(closed);
+        }
     }
     readings_.clear();
+}
+
+void Journal::CheckStep(std::optional<uint64_t> expected, uint64_t digest) {
+    if (!expected || *expected == digest || !outOfStep_.empty()) return;
+    outOfStep_ = "at frame " + std::to_string(frame_) + ": the scene's state digest is " + DigestHex(digest) +
+                 ", the recording has " + DigestHex(*expected);
+    const std::optional<RecordingInfo>& info = input_->Info();
+    if (info && info->program != LUMARIS_VERSION)
+        outOfStep_ += " (recorded by lumaris " + info->program + ", this is " LUMARIS_VERSION ")";
+    EndRun();
 }
 
 // Keys of the input as the ship's poll will see them: held exactly as the

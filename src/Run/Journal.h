@@ -9,6 +9,7 @@
 // as Esc would end it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     bool Finish(std::string& error);
     // Dialogs the program showed: errors it reported.
     int ErrorsReported() const { return errorsReported_; }
+    // Why a replay left the recorded course ("at frame N: ..."), or "".
+    const std::string& OutOfStep() const { return outOfStep_; }
+    // Frames run to their end (or cut short by an error).
+    uint64_t FramesCompleted() const { return framesCompleted_; }
 
     // --- FrameObserver
     void FrameBegin(uint32_t frame) override;
@@ -67,6 +72,10 @@ private:
     void PressKey(int vk, uint16_t keys);
     // The frame's record is complete: into the recording.
     void CompleteFrame(const std::vector<Platform::KeyPoll>& polls);
+    // Compares the state after the frame with the input's digest, if it has one there.
+    void CheckStep(std::optional<uint64_t> expected, uint64_t digest);
+    // The input was recorded with other bitmaps: the replay would go its own way.
+    bool BitmapsDiffer(const std::string& bitmaps);
     bool HasFramesLeft() const { return input_ != nullptr || options_.frames.has_value(); }
     bool ShouldStop(uint32_t frame) const;
     bool OutputFailed() const;
@@ -93,6 +102,8 @@ private:
     bool wakePending_ = false;
     bool ended_ = false;
     int errorsReported_ = 0;
+    uint64_t framesCompleted_ = 0;
+    std::string outOfStep_;
 };
 
 }  // namespace Run

@@ -30,7 +30,7 @@ std::optional<std::string> RunApplication(Platform::TApplication& application) {
 }  // namespace
 
 int RunProgram(const Options& options, const KeyScript* input, const Backends& backends, const std::string& exeName,
-               MainUnt7::FrameObserver* watcher) {
+               MainUnt7::FrameObserver* watcher, RunSummary* summary) {
     CapturingDisplay display(*backends.display, options.captureDir, options.captureFrames);
     Journal journal(*backends.system, options, input, &display, watcher);
     // The program reaches the backends only through the journal and the captures.
@@ -68,6 +68,11 @@ int RunProgram(const Options& options, const KeyScript* input, const Backends& b
     }
     // A run in which an error was shown did not go as it should, in any mode.
     if (journal.ErrorsReported() > 0 && status == 0) status = 1;
+    if (!journal.OutOfStep().empty()) {
+        if (summary == nullptr) std::fprintf(stderr, "lumaris: replay out of step %s\n", journal.OutOfStep().c_str());
+        if (status != 2) status = ExitOutOfStep;
+    }
+    if (summary != nullptr) *summary = RunSummary{journal.FramesCompleted(), journal.OutOfStep()};
     Platform::TheKeyboard().LogPolls(false);
     return status;
 }

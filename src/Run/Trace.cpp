@@ -1,5 +1,6 @@
 #include "Run/Trace.h"
 
+#include "Run/ActorType.h"
 #include "Run/KeyScript.h"
 #include "Subunit7/Subunit7.h"
 
@@ -8,15 +9,6 @@ namespace Run {
 using namespace Subunit7;
 
 namespace {
-
-const char* TypeName(const TActor& actor) {
-    if (dynamic_cast<const TPlayer*>(&actor)) return "TPlayer";
-    if (dynamic_cast<const TEnemy*>(&actor)) return "TEnemy";
-    if (dynamic_cast<const TStreak*>(&actor)) return "TStreak";
-    if (dynamic_cast<const TFlare*>(&actor)) return "TFlare";
-    if (dynamic_cast<const TBullet*>(&actor)) return "TBullet";
-    return "TActor";
-}
 
 std::string Hex(const Real6& real) {
     static const char digits[] = "0123456789abcdef";
@@ -39,7 +31,7 @@ void Field(std::string& out, const char* name, const std::string& value, bool qu
 
 std::string ActorJson(int slot, const TActor& actor) {
     std::string out = "{\"slot\":" + std::to_string(slot);
-    Field(out, "type", TypeName(actor), true);
+    Field(out, "type", TypeName(TypeOf(actor)), true);
     Field(out, "kind", std::to_string(actor.Kind));
     Field(out, "x", std::to_string(actor.X));
     Field(out, "y", std::to_string(actor.Y));

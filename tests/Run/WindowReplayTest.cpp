@@ -109,6 +109,8 @@ TEST(WindowReplayTest, ARunTypedInTheWindowReplaysExactlyHeadlessAndInTheWindow)
     ASSERT_EQ(headless.status, 0) << headless.err;
     EXPECT_TRUE(trace == ReadText(dir.File("headless.trace"))) << "the headless replay differs";
     ExpectSamePictures(dir, "window", "headless");
+    ProcessResult verify = TestSupport::RunProcess(LUMARIS_EXE, {"--verify", dir.File("rec")});
+    EXPECT_EQ(verify.out, dir.File("rec") + ": " + std::to_string(Lines(trace)) + " frames, in step\n") << verify.err;
 
     ProcessResult again = RunInWindow(dir, replay + Outputs(dir, "again"), false);
     ASSERT_EQ(again.status, 0) << again.err;

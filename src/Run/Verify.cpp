@@ -1,0 +1,26 @@
+#include "Run/Verify.h"
+
+#include <cstdio>
+
+namespace Run {
+
+int RunVerify(const Options& options, const KeyScript& input, const Backends& backends) {
+    RunSummary summary;
+    int status = RunProgram(options, &input, backends, {}, nullptr, &summary);
+    const std::string file = options.verifyFile + ": ";
+    std::string line;
+    if (!summary.outOfStep.empty()) {
+        line = file + "out of step " + summary.outOfStep;
+    } else if (status != 0) {
+        line = file + "stopped after " + std::to_string(summary.frames) + " frames";
+    } else if (!input.HasDigests()) {
+        line = file + std::to_string(summary.frames) + " frames, not checked: it holds no state digests";
+        status = 1;
+    } else {
+        line = file + std::to_string(summary.frames) + " frames, in step";
+    }
+    std::printf("%s\n", line.c_str());
+    return status;
+}
+
+}  // namespace Run
