@@ -12,6 +12,7 @@
 #include "Run/Options.h"
 #include "Run/OutputFiles.h"
 #include "Run/Program.h"
+#include "Run/StandardOutput.h"
 #include "Run/Verify.h"
 #ifdef LUMARIS_HAVE_SDL
 #include "Backends/Sdl/SdlBackend.h"
@@ -38,22 +39,21 @@ Platform::HeadlessOptions HeadlessOptionsOf(const Run::Options& options) {
 }
 
 int RunLumaris(int argc, char** argv) {
+    Platform::IgnoreWriteSignals();
     std::string error;
     std::optional<Run::Options> options = Run::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) return Fail(error);
-    if (options->version) {
-        std::puts("lumaris " LUMARIS_VERSION);
-        return 0;
-    }
-    if (options->help) {
-        std::fputs(Run::UsageText().c_str(), stdout);
-        return 0;
+    if (options->version || options->help) {
+        const std::string text = options->version ? "lumaris " LUMARIS_VERSION "\n" : Run::UsageText();
+        return Run::WriteStandardOutput(text, error) ? 0 : Fail(error);
     }
     if (std::optional<std::string> clash = Run::FindFileClash(*options)) return Fail(*clash);
     std::optional<Run::KeyScript> script;
     if (!options->inputFile.empty()) {
-        script = Run::KeyScript::Load(options->inputFile, error);
+        std::string warning;
+        script = Run::KeyScript::Load(options->inputFile, error, &warning);
         if (!script) return Fail(error);
+        if (!warning.empty()) std::fprintf(stderr, "lumaris: %s\n", warning.c_str());
     }
     Platform::InstallCloseSignals();
 
@@ -75,6 +75,7 @@ int RunLumaris(int argc, char** argv) {
     sdlOptions.integerScale = options->integerScale;
     sdlOptions.windowScale = static_cast<int32_t>(options->windowScale);
     sdlOptions.vsync = options->vsync;
+    sdlOptions.fps = static_cast<int32_t>(options->fps);
     Platform::SdlBackend sdl(sdlOptions);
     return Run::RunProgram(*options, input, Run::Backends{&sdl, &sdl});
 #else

@@ -20,7 +20,7 @@ PACKAGES=(
   "${RUN_PACKAGES[@]}"
   xfonts-base
   clang libclang-rt-14-dev
-  xvfb xauth xdotool openbox
+  xvfb xauth xdotool openbox xserver-xorg-video-dummy
   desktop-file-utils appstream lintian file
   apngasm imagemagick
   g++-aarch64-linux-gnu qemu-user libpng-dev:arm64

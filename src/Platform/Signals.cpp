@@ -19,9 +19,14 @@ void InstallCloseSignals() {
     sigemptyset(&action.sa_mask);
     // A closed terminal (SIGHUP) ends the program as a close request does.
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-    // A write into a pipe whose reader has gone fails with EPIPE and is
-    // reported, so the run still ends through the normal shut-down.
+    IgnoreWriteSignals();
+}
+
+void IgnoreWriteSignals() {
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 bool TakeCloseRequest() {

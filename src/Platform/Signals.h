@@ -1,9 +1,14 @@
 #pragma once
 // SIGINT, SIGTERM and SIGHUP ask the program to close, like the window's
 // close button, so the display is always given back through the normal
-// shut-down. SIGPIPE is ignored: a broken pipe is a failed write.
+// shut-down.
 
 namespace Platform {
+
+// SIGPIPE and SIGXFSZ are ignored from the start: a broken pipe or a file
+// past the size limit is a failed write (EPIPE, EFBIG), reported with the
+// file's name, instead of a death without a word.
+void IgnoreWriteSignals();
 
 void InstallCloseSignals();
 // True once after a signal arrived.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "MainUnt7/MainUnt7.h"
+#include "Run/StandardOutput.h"
 
 namespace Run {
 
@@ -84,7 +85,11 @@ int RunBenchmark(const Options& options, const KeyScript* input, const Backends&
     }
     FrameTimer timer(timed.frames ? *timed.frames : input->TotalFrames());
     const int status = RunProgram(timed, input, backends, {}, &timer);
-    std::puts(BenchmarkLine(FiguresOf(timer.Times(), timer.Seconds())).c_str());
+    std::string error;
+    if (!WriteStandardOutput(BenchmarkLine(FiguresOf(timer.Times(), timer.Seconds())) + "\n", error)) {
+        std::fprintf(stderr, "lumaris: %s\n", error.c_str());
+        return 2;
+    }
     return status;
 }
 

@@ -1,13 +1,32 @@
 #include "Run/Capture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "Formats/Png.h"
+#include "Run/FileLock.h"
 
 namespace Run {
 
 CapturingDisplay::CapturingDisplay(Platform::DisplayBackend& display, std::string dir, std::set<uint32_t> frames)
     : display_(display), dir_(std::move(dir)), frames_(std::move(frames)) {}
+
+CapturingDisplay::~CapturingDisplay() {
+    if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+bool CapturingDisplay::LockDirectory(std::string& error) {
+    if (dir_.empty() || dirFd_ >= 0) return true;
+    dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const char* reason = dirFd_ < 0 ? std::strerror(errno) : LockForWriting(dirFd_) ? nullptr : LockHeldReason;
+    if (reason == nullptr) return true;
+    error = "cannot write capture directory " + dir_ + ": " + reason;
+    return false;
+}
 
 void CapturingDisplay::Present(const Platform::DisplayFrame& frame, bool wait) {
     // The frame's bytes are only valid during the call: capture first.

@@ -16,6 +16,13 @@ class CapturingDisplay final : public Platform::DisplayBackend {
 public:
     // dir empty: no captures; frames empty: every frame.
     CapturingDisplay(Platform::DisplayBackend& display, std::string dir, std::set<uint32_t> frames);
+    ~CapturingDisplay() override;
+    CapturingDisplay(const CapturingDisplay&) = delete;
+    CapturingDisplay& operator=(const CapturingDisplay&) = delete;
+
+    // Locks the capture directory (made already) for the run's length, so a
+    // second run capturing there refuses; false with a message naming it.
+    bool LockDirectory(std::string& error);
 
     // The frame being made now; its picture is captured when presented.
     void SetFrame(uint32_t frame) { frame_ = frame; }
@@ -46,6 +53,7 @@ private:
     uint32_t frame_ = 0;
     std::string failure_;
     std::vector<uint8_t> rgb_;
+    int dirFd_ = -1;
 };
 
 }  // namespace Run

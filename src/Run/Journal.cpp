@@ -57,6 +57,7 @@ bool Journal::Open(std::string& error) {
         return false;
     }
     if (!options_.captureDir.empty() && !PrepareCaptureDir(options_.captureDir, error)) return false;
+    if (capture_ != nullptr && !capture_->LockDirectory(error)) return false;
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "Platform/Input.h"
 #include "Run/Quote.h"
+#include "Run/Recording.h"
 
 namespace Run {
 
@@ -272,11 +273,20 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
     return script;
 }
 
-std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& error) {
+std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& error, std::string* warning) {
     std::string text, reason;
     if (!ReadBounded(path, MaxScriptBytes, text, reason)) {
         error = "cannot read " + path + ": " + reason;
         return std::nullopt;
+    }
+    // A recording is written a whole line at a time: one that does not end
+    // in a line end was cut by a crash, and what it holds before is sound.
+    const size_t lastEnd = text.rfind('\n');
+    if (!text.empty() && text.back() != '\n' && text.rfind(RecordingHeader, 0) == 0 && lastEnd != std::string::npos) {
+        const size_t cutLine = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        text.resize(lastEnd + 1);
+        if (warning != nullptr)
+            *warning = path + ": line " + std::to_string(cutLine) + " was cut short; played up to the line before";
     }
     std::optional<KeyScript> script = Parse(text, error);
     if (!script) error = path + ": " + error;

@@ -91,8 +91,10 @@ public:
     // skipped, as editors write one.
     static std::optional<KeyScript> Parse(const std::string& text, std::string& error);
     // Reads and parses a file of at most MaxScriptBytes; on failure error
-    // names the file and says why.
-    static std::optional<KeyScript> Load(const std::string& path, std::string& error);
+    // names the file and says why. A recording whose last line was cut
+    // short (the program writing it died) is read up to that line, and
+    // warning, when given, says so.
+    static std::optional<KeyScript> Load(const std::string& path, std::string& error, std::string* warning = nullptr);
 
     // Keys held in frame n (from 1); 0 beyond the end.
     uint16_t KeysAt(uint64_t frame) const;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Run/FileLock.h"
+
 namespace Run {
 
 LineFile::~LineFile() {
@@ -19,13 +21,25 @@ void LineFile::Fail(int error) {
 
 bool LineFile::Open(const std::string& path) {
     path_ = path;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Emptied only once the lock is ours: a file another run is writing
+    // stays as it is.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) {
         Fail(errno);
         return false;
     }
+    if (!LockForWriting(fd_)) {
+        reason_ = LockHeldReason;
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
     struct stat info {};
     regular_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular_ && ::ftruncate(fd_, 0) != 0) {
+        Fail(errno);
+        return false;
+    }
     return true;
 }
 

@@ -16,7 +16,8 @@ public:
     LineFile& operator=(const LineFile&) = delete;
     ~LineFile();
 
-    // Creates or empties the file; false with Failure() set when it cannot.
+    // Creates or empties the file and locks it until closed; false with
+    // Failure() set when it cannot, or when another program holds the lock.
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     // line ends with '\n'. False once any write has failed.

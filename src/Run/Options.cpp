@@ -78,6 +78,17 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
              else return false;
              return true;
          }},
+        {"--fps",
+         [](Options& o, const std::string& v) {
+             if (v == "display") {
+                 o.fps = FpsOfDisplay;
+                 return true;
+             }
+             auto n = ParseUnsigned(v, MaxFps);
+             if (!n || *n < MinFps) return false;
+             o.fps = static_cast<uint32_t>(*n);
+             return true;
+         }},
         {"--scale",
          [](Options& o, const std::string& v) {
              auto n = ParseUnsigned(v, MaxWindowScale);
@@ -103,7 +114,7 @@ const std::vector<std::string>& VirtualClockOnly() {
 
 // Options about showing the picture, which a headless run does not do.
 const std::vector<std::string>& DisplayOnly() {
-    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--scale", "--no-vsync"};
+    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--scale", "--no-vsync", "--fps"};
     return names;
 }
 
@@ -199,6 +210,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "option " + name + " needs --headless or --input";
                 return std::nullopt;
             }
+    if (seen.count("--fps") && !options.vsync) {
+        error = "options --fps and --no-vsync exclude each other";
+        return std::nullopt;
+    }
     if (seen.count("--capture-frames") && options.captureDir.empty()) {
         error = "option --capture-frames needs --capture";
         return std::nullopt;
@@ -218,8 +233,11 @@ std::string UsageText() {
            "  --scale-filter nearest|linear   sharp pixels (nearest, default) or smooth\n"
            "  --integer-scale       full screen: whole multiples of 640x480 only, black\n"
            "                        around them (default: as large as fits, in proportion)\n"
-           "  --no-vsync            show frames as fast as they come, not paced to the\n"
-           "                        display's refresh (to measure the frame rate)\n"
+           "  --fps N|display       frames (and so the scene's steps) a second: N from 30\n"
+           "                        to 240 (default 60, whatever the display's refresh),\n"
+           "                        or display: one a refresh of the display\n"
+           "  --no-vsync            show frames as fast as they come, unpaced (to measure\n"
+           "                        the frame rate)\n"
            "  --version             print the version and exit\n"
            "  --record FILE         write the keys and clock readings of every frame\n"
            "  --input FILE          play a key script or a recording instead of the\n"

@@ -14,6 +14,11 @@ enum class ScaleFilter { Nearest, Linear };
 
 // Largest --scale: a bigger window would exceed what window systems take.
 inline constexpr uint32_t MaxWindowScale = 16;
+// The frames' pace on a display, frames a second.
+inline constexpr uint32_t DefaultFps = 60;
+inline constexpr uint32_t MinFps = 30;
+inline constexpr uint32_t MaxFps = 240;
+inline constexpr uint32_t FpsOfDisplay = 0;  // --fps display: the display's refresh
 
 struct Options {
     DisplayMode display = DisplayMode::FullScreen;
@@ -33,6 +38,7 @@ struct Options {
     uint32_t windowScale = 0;   // window: times 640 x 480; 0: the largest that fits
     bool benchmark = false;     // headless, as fast as it can, timed
     bool vsync = true;          // false: frames shown as fast as they come
+    uint32_t fps = DefaultFps;  // or FpsOfDisplay
     bool help = false;
     bool version = false;
 };

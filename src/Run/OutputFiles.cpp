@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -48,6 +50,54 @@ int CanMakeFileIn(const std::string& dir) {
     return 0;
 }
 
+bool SameDirectory(const fs::path& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return a == WhereWritten(b);
+}
+
+// The frame a capture of this file name would hold, or 0: the names are
+// written with %06u, so only that spelling of a number counts.
+uint32_t FrameOfCaptureName(const std::string& name) {
+    const size_t digits = name.size() >= 4 ? name.size() - 4 : 0;
+    if (digits < 6 || digits > 10 || name.compare(digits, 4, ".png") != 0) return 0;
+    uint64_t frame = 0;
+    for (size_t i = 0; i < digits; ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        frame = frame * 10 + static_cast<uint64_t>(name[i] - '0');
+    }
+    char spelt[16];
+    std::snprintf(spelt, sizeof spelt, "%06llu", static_cast<unsigned long long>(frame));
+    return frame <= UINT32_MAX && name.compare(0, digits, spelt) == 0 ? static_cast<uint32_t>(frame) : 0;
+}
+
+// Whether the run would write a capture of that frame.
+bool Captures(const Options& options, uint32_t frame) {
+    if (frame == 0 || (options.frames && frame > *options.frames)) return false;
+    return options.captureFrames.empty() || options.captureFrames.count(frame) != 0;
+}
+
+// Whether a capture of the run would be written over the file: by its name,
+// or as another name (a hard link) of one already in the capture directory.
+bool CaptureOverwrites(const Options& options, const std::string& file) {
+    const fs::path where = WhereWritten(file);
+    if (SameDirectory(where.parent_path(), options.captureDir) &&
+        Captures(options, FrameOfCaptureName(where.filename().string())))
+        return true;
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || target.st_nlink < 2) return false;
+    std::error_code failure;
+    for (fs::directory_iterator entry(options.captureDir, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        struct stat other {};
+        if (Captures(options, FrameOfCaptureName(entry->path().filename().string())) &&
+            ::stat(entry->path().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
+            other.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> FindFileClash(const Options& options) {
@@ -61,6 +111,12 @@ std::optional<std::string> FindFileClash(const Options& options) {
     for (const Named& output : outputs)
         if (!output.path.empty() && !options.inputFile.empty() && SameFile(output.path, options.inputFile))
             return std::string(output.option) + " would overwrite the --input file " + options.inputFile;
+    if (options.captureDir.empty()) return std::nullopt;
+    if (!options.inputFile.empty() && CaptureOverwrites(options, options.inputFile))
+        return "--capture would overwrite the --input file " + options.inputFile;
+    for (const Named& output : outputs)
+        if (!output.path.empty() && CaptureOverwrites(options, output.path))
+            return std::string("--capture and ") + output.option + " name the same file " + output.path;
     return std::nullopt;
 }
 

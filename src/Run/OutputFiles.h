@@ -8,9 +8,9 @@
 
 namespace Run {
 
-// A message when two of the files of the options are one file (the trace
-// and the recording, or either of them and the key script), which would
-// then be overwritten.
+// A message when two of the files of the options are one file (the trace,
+// the recording, the captures a run will write, and the key script), which
+// would then be overwritten.
 std::optional<std::string> FindFileClash(const Options& options);
 
 // Creates the capture directory when it does not exist yet and checks that

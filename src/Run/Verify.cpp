@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Run/StandardOutput.h"
+
 namespace Run {
 
 int RunVerify(const Options& options, const KeyScript& input, const Backends& backends) {
@@ -19,7 +21,11 @@ int RunVerify(const Options& options, const KeyScript& input, const Backends& ba
     } else {
         line = file + std::to_string(summary.frames) + " frames, in step";
     }
-    std::printf("%s\n", line.c_str());
+    std::string error;
+    if (!WriteStandardOutput(line + "\n", error)) {
+        std::fprintf(stderr, "lumaris: %s\n", error.c_str());
+        return 2;
+    }
     return status;
 }
 

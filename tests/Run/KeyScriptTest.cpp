@@ -197,6 +197,10 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(ParseOptions({"--window"}, error)->windowScale, 0u);
     EXPECT_TRUE(ParseOptions({"--window"}, error)->vsync);
     EXPECT_FALSE(ParseOptions({"--window", "--no-vsync"}, error)->vsync);
+    EXPECT_EQ(ParseOptions({"--window"}, error)->fps, DefaultFps);
+    EXPECT_EQ(ParseOptions({"--fps", "display"}, error)->fps, FpsOfDisplay);
+    EXPECT_EQ(ParseOptions({"--fps=30"}, error)->fps, 30u);
+    EXPECT_EQ(ParseOptions({"--fps", "240"}, error)->fps, 240u);
     EXPECT_EQ(ParseOptions({}, error)->display, DisplayMode::FullScreen);
     EXPECT_FALSE(ParseOptions({"--tick-start", "4294967296", "--headless"}, error));
     EXPECT_FALSE(ParseOptions({"--headless=yes"}, error));

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "Run/KeyScript.h"
@@ -91,10 +92,11 @@ TEST(OutputFilesTest, ACaptureDirectoryThatIsMissingIsCreated) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(captures), {}), 2) << "no probe file is left";
 }
 
-// A file size limit stands in for a disk that fills up during the run.
+// A file size limit stands in for a disk that fills up during the run. The
+// limit's signal keeps its default action: the program must not die by it.
 void LimitFileSize() {
     Deadline();
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_DFL);
     struct rlimit limit {100000, 100000};
     setrlimit(RLIMIT_FSIZE, &limit);
 }
@@ -115,6 +117,45 @@ TEST(OutputFilesTest, AFileThatFillsUpMidRunKeepsOnlyWholeLinesAndEndsTheRun) {
     EXPECT_EQ(capture.status, 2);
     ExpectOneLine(capture, "cannot write capture " + dir.File("000001.png") + ": File too large");
     EXPECT_FALSE(std::filesystem::exists(dir.File("000001.png"))) << "a picture cut short is removed";
+}
+
+TEST(OutputFilesTest, AResultOnStandardOutputThatCannotBeWrittenIsAnError) {
+    TempDir dir;
+    struct Output {
+        const char* name;
+        std::function<void()> redirect;
+        std::string reason;
+    };
+    const Output outputs[] = {
+        {"a full disk", [] { freopen("/dev/full", "w", stdout); }, "No space left on device"},
+        {"a pipe without a reader", [] {
+             int ends[2];
+             if (pipe(ends) != 0) _exit(125);
+             close(ends[0]);
+             dup2(ends[1], 1);
+             signal(SIGPIPE, SIG_DFL);
+         }, "Broken pipe"},
+        {"a file past the size limit", [&] {
+             // Standard output starts at the limit; standard error (a file too) stays below it.
+             int file = open(dir.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             lseek(file, 4096, SEEK_SET);
+             dup2(file, 1);
+             struct rlimit limit {4096, 4096};
+             setrlimit(RLIMIT_FSIZE, &limit);
+             signal(SIGXFSZ, SIG_DFL);
+         }, "File too large"},
+    };
+    const std::vector<std::string> commands[] = {{"--version"}, {"--help"}, {"--benchmark", "--frames", "200"}};
+    for (const Output& output : outputs)
+        for (const std::vector<std::string>& args : commands) {
+            SCOPED_TRACE(std::string(output.name) + ": " + args[0]);
+            ProcessResult run = RunProcess(Exe, args, {}, [&] {
+                Deadline();
+                output.redirect();
+            });
+            EXPECT_EQ(run.status, 2);
+            ExpectOneLine(run, "cannot write standard output: " + output.reason);
+        }
 }
 
 TEST(OutputFilesTest, ATraceIntoAPipeWithoutAReaderIsABrokenPipeEvenWhenTheRunWouldNeverEnd) {
@@ -153,6 +194,12 @@ TEST(OutputFilesTest, OneFileForTwoPurposesIsRefused) {
     WriteText(dir.File("keys"), script);
     std::filesystem::create_hard_link(dir.File("keys"), dir.File("keys-link"));
     std::filesystem::create_symlink(dir.File("out"), dir.File("out-link"));
+    // Captures are named by their frame: files of those names in the
+    // capture directory, or other names of them, would be overwritten.
+    const std::string cap = dir.File("cap");
+    std::filesystem::create_directory(cap);
+    WriteText(cap + "/000002.png", script);
+    std::filesystem::create_hard_link(dir.File("keys"), cap + "/000004.png");
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -166,6 +213,14 @@ TEST(OutputFilesTest, OneFileForTwoPurposesIsRefused) {
          "--record would overwrite the --input file " + dir.File("keys")},
         {{"--input", dir.File("keys"), "--trace", dir.Path() + "/../" + std::filesystem::path(dir.Path()).filename().string() + "/keys"},
          "--trace would overwrite the --input file " + dir.File("keys")},
+        {{"--input", cap + "/000002.png", "--capture", cap},
+         "--capture would overwrite the --input file " + cap + "/000002.png"},
+        {{"--input", dir.File("keys"), "--capture", cap},
+         "--capture would overwrite the --input file " + dir.File("keys")},
+        {{"--trace", cap + "/000003.png", "--capture", cap},
+         "--capture and --trace name the same file " + cap + "/000003.png"},
+        {{"--record", dir.Path() + "/000001.png", "--capture", dir.Path() + "/.", "--capture-frames", "1,7"},
+         "--capture and --record name the same file " + dir.Path() + "/000001.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -179,6 +234,9 @@ TEST(OutputFilesTest, OneFileForTwoPurposesIsRefused) {
     }
     ProcessResult devices = RunProcess(Exe, {"--headless", "--frames", "5", "--trace", "/dev/null", "--record", "/dev/null"});
     EXPECT_EQ(devices.status, 0) << "a device overwrites nothing: " << devices.err;
+    ProcessResult otherFrames = RunProcess(
+        Exe, {"--headless", "--frames", "5", "--record", cap + "/000005.png", "--capture", cap, "--capture-frames", "1,2"});
+    EXPECT_EQ(otherFrames.status, 0) << "frame 5 is not captured: " << otherFrames.err;
 }
 
 // Starts the program without waiting for it.
@@ -246,6 +304,76 @@ TEST(OutputFilesTest, SighupEndsTheRunAsSigtermDoesWithItsFilesComplete) {
         std::string trace = ReadText(dir.File("t"));
         EXPECT_TRUE(EndsOnWholeLine(trace));
         EXPECT_EQ(RecordedFrames(dir.File("rec")), Lines(trace)) << "the recording covers every traced frame";
+    }
+}
+
+TEST(OutputFilesTest, ASecondRunWritingAFileOfARunGoingOnIsRefusedAndChangesNothing) {
+    TempDir dir;
+    WriteText(dir.File("keys"), ChangingKeys());
+    std::filesystem::create_directory(dir.File("cap"));
+    pid_t first = Start({"--headless", "--input", dir.File("keys"), "--trace", dir.File("t"), "--record",
+                         dir.File("rec"), "--capture", dir.File("cap"), "--capture-frames", "1"});
+    ASSERT_TRUE(WaitForLines(dir.File("t"), 300));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--record", dir.File("rec")}, "cannot write recording " + dir.File("rec") + ": another program is writing it"},
+        {{"--trace", dir.File("rec")}, "cannot write trace " + dir.File("rec") + ": another program is writing it"},
+        {{"--trace", dir.File("t")}, "cannot write trace " + dir.File("t") + ": another program is writing it"},
+        {{"--capture", dir.File("cap")},
+         "cannot write capture directory " + dir.File("cap") + ": another program is writing it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args{"--headless", "--frames", "5"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult second = RunProcess(Exe, args, {}, Deadline);
+        EXPECT_EQ(second.status, 2);
+        ExpectOneLine(second, c.message);
+    }
+    kill(first, SIGTERM);
+    EXPECT_EQ(Wait(first), 0);
+    // The first run's files are its own: nothing emptied, nothing mixed in.
+    std::string trace = ReadText(dir.File("t"));
+    EXPECT_EQ(trace.find('\0'), std::string::npos);
+    EXPECT_EQ(RecordedFrames(dir.File("rec")), Lines(trace));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("cap")), {}), 1);
+    ProcessResult after = RunProcess(Exe, {"--headless", "--frames", "5", "--record", dir.File("rec")});
+    EXPECT_EQ(after.status, 0) << "the lock ends with its run: " << after.err;
+}
+
+TEST(OutputFilesTest, ARecordingCutMidLineIsPlayedUpToItsLastWholeLine) {
+    TempDir dir;
+    const std::string header = "# Lumaris recording: <frames> <keys held> @<clock readings>\n";
+    WriteText(dir.File("keys"), ChangingKeys());
+    struct Case {
+        std::string text;
+        int status;
+        std::string message;
+        size_t framesTraced;
+    };
+    const Case cases[] = {
+        {header + "3 Left @0+16\n2 - @48+16\n240 Right+Ctrl @905+", 0,
+         dir.File("in") + ": line 4 was cut short; played up to the line before", 5},
+        {header + "3 Left @0+16\n24", 0, dir.File("in") + ": line 3 was cut short; played up to the line before", 3},
+        // A key script someone wrote is read as it is: its last line may lack a line end.
+        {"3 Left\n2 -", 0, "", 5},
+        {"3 Left\n240 Right+Ctrl @905+", 2, dir.File("in") + ": line 2: ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteText(dir.File("in"), c.text);
+        ProcessResult run = RunProcess(Exe, {"--headless", "--input", dir.File("in"), "--trace", dir.File("t")}, {},
+                                       Deadline);
+        EXPECT_EQ(run.status, c.status);
+        // A refusal is one line; its reason is the parser's.
+        EXPECT_EQ(run.err.substr(0, c.message.empty() ? 0 : c.message.size() + 9),
+                  c.message.empty() ? "" : "lumaris: " + c.message);
+        EXPECT_EQ(Lines(run.err), c.message.empty() ? 0u : 1u);
+        EXPECT_EQ(Lines(ReadText(dir.File("t"))), c.framesTraced);
+        std::filesystem::remove(dir.File("t"));
     }
 }
 

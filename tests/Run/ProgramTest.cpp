@@ -83,6 +83,11 @@ TEST(ProgramTest, BadOptionsGetOneLineNamingThemAndStatus2) {
         {{"--headless", "--scale", "2"}, "--scale"},
         {{"--headless", "--integer-scale"}, "--integer-scale"},
         {{"--headless", "--no-vsync"}, "--no-vsync"},
+        {{"--window", "--fps", "29"}, "--fps"},
+        {{"--window", "--fps", "241"}, "--fps"},
+        {{"--window", "--fps", "vsync"}, "--fps"},
+        {{"--headless", "--fps", "60"}, "--fps"},
+        {{"--window", "--fps", "60", "--no-vsync"}, "--fps and --no-vsync"},
         {{"--headless", "--input", "/nonexistent/keys.txt"}, "/nonexistent/keys.txt"},
     };
     for (const Case& c : cases) {

@@ -98,20 +98,45 @@ struct WindowPlace {
     }
 };
 
+// What kind of server and desktop a test needs beyond a plain one.
+struct XChoice {
+    // Above 0: Xorg's dummy driver, whose one mode refreshes this often (Xvfb
+    // claims no refresh at all).
+    double refreshHz = 0;
+    // The window manager with Debian's stock key bindings, not with none.
+    bool stockKeyBindings = false;
+};
+
+inline constexpr const char* XorgServer = "/usr/lib/xorg/Xorg";
+inline constexpr const char* XorgDummyDriver = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
+
 class VirtualX {
 public:
     static bool Available() { return HaveProgram("/usr/bin/Xvfb") && HaveProgram("/usr/bin/xdotool"); }
+    static bool DummyXorgAvailable() {
+        return HaveProgram(XorgServer) && access(XorgDummyDriver, R_OK) == 0 && HaveProgram("/usr/bin/xdotool");
+    }
 
-    // Xvfb picks a free display number itself and tells it through a pipe.
-    VirtualX(const std::string& dir, int width, int height, bool windowManager) : dir_(dir) {
+    // The server picks a free display number itself and tells it through a pipe.
+    VirtualX(const std::string& dir, int width, int height, bool windowManager, const XChoice& choice = {})
+        : dir_(dir), choice_(choice) {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) return;
         std::string fd = std::to_string(pipeEnds[1]);
-        server_ = std::make_unique<Background>(
-            "/usr/bin/Xvfb",
-            std::vector<std::string>{"-displayfd", fd, "-screen", "0", std::to_string(width) + "x" +
-                                     std::to_string(height) + "x24", "-nolisten", "tcp"},
-            std::vector<std::string>{}, dir + "/xvfb.out", dir + "/xvfb.err");
+        if (choice.refreshHz > 0) {
+            std::string config = WriteDummyConfig(width, height, choice.refreshHz);
+            server_ = std::make_unique<Background>(
+                XorgServer,
+                std::vector<std::string>{"-displayfd", fd, "-config", config, "-logfile", dir + "/xorg.log",
+                                         "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"},
+                std::vector<std::string>{}, dir + "/xorg.out", dir + "/xorg.err");
+        } else {
+            server_ = std::make_unique<Background>(
+                "/usr/bin/Xvfb",
+                std::vector<std::string>{"-displayfd", fd, "-screen", "0", std::to_string(width) + "x" +
+                                         std::to_string(height) + "x24", "-nolisten", "tcp"},
+                std::vector<std::string>{}, dir + "/xvfb.out", dir + "/xvfb.err");
+        }
         close(pipeEnds[1]);
         display_ = ReadDisplayNumber(pipeEnds[0]);
         close(pipeEnds[0]);
@@ -211,13 +236,33 @@ private:
         return number.empty() ? "" : ":" + number;
     }
 
-    // Openbox with no key bindings of its own, so every key reaches the program.
+    // One mode of the given size, its pixel clock chosen for the refresh.
+    std::string WriteDummyConfig(int width, int height, double refreshHz) const {
+        const int hTotal = width + width / 4, vTotal = height + height / 20;
+        const double clockMHz = hTotal * vTotal * refreshHz / 1e6;
+        std::string path = dir_ + "/xorg.conf";
+        std::ofstream(path) << "Section \"Device\"\n Identifier \"dummy\"\n Driver \"dummy\"\n VideoRam 65536\n"
+                               "EndSection\nSection \"Monitor\"\n Identifier \"monitor\"\n HorizSync 5 - 2000\n"
+                               " VertRefresh 5 - 1000\n Modeline \"game\" "
+                            << clockMHz << " " << width << " " << width + 8 << " " << width + 16 << " " << hTotal
+                            << " " << height << " " << height + 1 << " " << height + 4 << " " << vTotal
+                            << "\nEndSection\nSection \"Screen\"\n Identifier \"screen\"\n Device \"dummy\"\n"
+                               " Monitor \"monitor\"\n DefaultDepth 24\n SubSection \"Display\"\n  Depth 24\n"
+                               "  Modes \"game\"\n EndSubSection\nEndSection\n";
+        return path;
+    }
+
+    // Openbox with no key bindings of its own, so every key reaches the
+    // program, or with Debian's stock ones, as a user has them.
     void StartWindowManager() {
         wantWindowManager_ = true;
-        std::string config = dir_ + "/openbox-rc.xml";
-        std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
-                                 "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard/><mouse/>"
-                                 "</openbox_config>\n";
+        std::string config = "/etc/xdg/openbox/rc.xml";
+        if (!choice_.stockKeyBindings) {
+            config = dir_ + "/openbox-rc.xml";
+            std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
+                                     "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard/><mouse/>"
+                                     "</openbox_config>\n";
+        }
         std::vector<std::string> env{Env()};
         windowManager_ = std::make_unique<Background>("/usr/bin/openbox", std::vector<std::string>{"--config-file", config},
                                                       env, dir_ + "/openbox.out", dir_ + "/openbox.err");
@@ -253,6 +298,7 @@ private:
     }
 
     std::string dir_;
+    XChoice choice_;
     std::string display_;
     ::Display* connection_ = nullptr;
     bool wantWindowManager_ = false;

@@ -365,7 +365,7 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
 
 bool SdlBackend::Impl::CreateRenderer() {
     if (!presenter.Open(window, options.vsync)) return false;
-    pacer.Start(presenter.WaitsForVsync(), RefreshRate());
+    pacer.Start(presenter.WaitsForVsync(), RefreshRate(), options.fps);
     return true;
 }
 

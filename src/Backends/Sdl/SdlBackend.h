@@ -1,7 +1,7 @@
 #pragma once
 // The SDL2 backend: the form's window (full screen by default, or an
-// ordinary window at an integer scale; F11 switches), vsync-paced
-// presentation, keyboard, gamepad and window events as queued messages,
+// ordinary window at an integer scale; F11 switches), frames paced to 60
+// a second (or another chosen pace), keyboard, gamepad and window events as queued messages,
 // screenshots (PrintScreen), message boxes and the beep.
 // Only this backend includes SDL; this header does not.
 
@@ -17,6 +17,7 @@ struct SdlOptions {
     bool integerScale = false;  // full screen: whole multiples of the picture only
     int32_t windowScale = 0;    // the window's multiple of the picture; 0: the largest that fits
     bool vsync = true;          // false: frames are shown as fast as they come, unpaced
+    int32_t fps = 60;           // frames a second; 0: the display's refresh
 };
 
 class SdlBackend final : public SystemBackend, public DisplayBackend {

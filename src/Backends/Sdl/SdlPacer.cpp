@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace Platform::Sdl {
@@ -17,43 +18,64 @@ constexpr size_t IntervalsJudged = 30;
 // Vsync that waits gives intervals of about one period; intervals well
 // below that mean presents do not wait.
 constexpr double HonouredShare = 0.75;
+// A display this close to the pace (59 to 61 Hz for 60) is followed as it is:
+// sleeping to a slightly different clock would drop or double frames.
+constexpr int FollowedDeviationHz = 1;
+
+class PerformanceCounterClock final : public PacerClock {
+public:
+    uint64_t Now() override { return SDL_GetPerformanceCounter(); }
+    uint64_t Frequency() override { return SDL_GetPerformanceFrequency(); }
+    void SleepUntil(uint64_t when) override {
+        uint64_t now = Now();
+        if (when <= now) return;
+        auto nanoseconds = static_cast<int64_t>(static_cast<double>(when - now) * 1e9 /
+                                                static_cast<double>(Frequency()));
+        std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
+    }
+};
 
 }  // namespace
 
-void FramePacer::Start(bool vsyncClaimed, int refreshHz) {
-    refreshHz_ = refreshHz > 0 ? refreshHz : 60;
-    period_ = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refreshHz_);
-    nextTurn_ = 0;
+PacerClock& SystemPacerClock() {
+    static PerformanceCounterClock clock;
+    return clock;
+}
+
+void FramePacer::Start(bool vsyncClaimed, int refreshHz, int32_t pace) {
+    int refresh = refreshHz > 0 ? refreshHz : 60;
+    pace_ = pace == PaceOfDisplay ? refresh : pace;
+    period_ = clock_.Frequency() / static_cast<uint64_t>(pace_);
+    turnSet_ = false;
     lastPresent_ = 0;
     presentsSeen_ = 0;
     intervals_.clear();
-    pacingBySleep_ = !vsyncClaimed;
-    judging_ = vsyncClaimed;
+    bool displayKeepsPace = std::abs(refresh - pace_) <= FollowedDeviationHz;
+    pacingBySleep_ = !vsyncClaimed || !displayKeepsPace;
+    judging_ = !pacingBySleep_;
 }
 
-uint32_t FramePacer::PeriodMs() const { return static_cast<uint32_t>(1000 / refreshHz_); }
+uint32_t FramePacer::PeriodMs() const { return static_cast<uint32_t>(1000 / pace_); }
 
 void FramePacer::WaitForTurn() {
     if (pacingBySleep_) SleepUntilTurn();
 }
 
+// Turns are a fixed grid, so the pace holds on average even when a present
+// waits for the display's next refresh after the turn.
 void FramePacer::SleepUntilTurn() {
-    uint64_t now = SDL_GetPerformanceCounter();
+    uint64_t now = clock_.Now();
     // The first turn, or more than a period late: start counting afresh
     // instead of rushing to catch up.
-    if (nextTurn_ == 0 || now > nextTurn_ + period_) nextTurn_ = now;
-    if (nextTurn_ > now) {
-        uint64_t ticks = nextTurn_ - now;
-        auto nanoseconds = static_cast<int64_t>(static_cast<double>(ticks) * 1e9 /
-                                                static_cast<double>(SDL_GetPerformanceFrequency()));
-        std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
-    }
+    if (!turnSet_ || now > nextTurn_ + period_) nextTurn_ = now;
+    turnSet_ = true;
+    if (nextTurn_ > now) clock_.SleepUntil(nextTurn_);
     nextTurn_ += period_;
 }
 
 void FramePacer::Presented() {
     if (!judging_) return;
-    uint64_t now = SDL_GetPerformanceCounter();
+    uint64_t now = clock_.Now();
     if (lastPresent_ != 0 && ++presentsSeen_ > PresentsIgnored) intervals_.push_back(now - lastPresent_);
     lastPresent_ = now;
     if (intervals_.size() >= IntervalsJudged) JudgeVsync();

@@ -1,16 +1,37 @@
 #pragma once
-// Paces flips to the display's refresh. Vsync does it when the renderer
-// really waits for it; otherwise we sleep until each flip's turn.
+// Paces flips. The scene advances one step a frame, so frames keep their
+// own pace (60 a second unless chosen otherwise) whatever the display's
+// refresh: vsync paces them when the display runs at that pace and really
+// waits for it; otherwise we sleep until each frame's turn, and vsync only
+// keeps the picture from tearing.
 
 #include <cstdint>
 #include <vector>
 
 namespace Platform::Sdl {
 
+// The clock the pacer reads and sleeps on; tests give it a fake one.
+class PacerClock {
+public:
+    virtual ~PacerClock() = default;
+    virtual uint64_t Now() = 0;        // ticks
+    virtual uint64_t Frequency() = 0;  // ticks a second
+    virtual void SleepUntil(uint64_t when) = 0;
+};
+
+// The performance counter, with a real sleep.
+PacerClock& SystemPacerClock();
+
+// The frames' pace when it follows the display's refresh.
+inline constexpr int32_t PaceOfDisplay = 0;
+
 class FramePacer {
 public:
-    // A new renderer: vsyncClaimed says whether it says it waits for vsync.
-    void Start(bool vsyncClaimed, int refreshHz);
+    explicit FramePacer(PacerClock& clock = SystemPacerClock()) : clock_(clock) {}
+
+    // A new renderer: vsyncClaimed says whether it says it waits for vsync;
+    // pace is frames a second, or PaceOfDisplay.
+    void Start(bool vsyncClaimed, int refreshHz, int32_t pace);
     // Before showing a frame that must wait: sleeps when we pace by hand.
     void WaitForTurn();
     // After showing such a frame: learns whether vsync really waits.
@@ -20,16 +41,18 @@ public:
     void WaitOnePeriod() { SleepUntilTurn(); }
 
     bool PacingBySleep() const { return pacingBySleep_; }
-    int RefreshHz() const { return refreshHz_; }
+    int FramesPerSecond() const { return pace_; }
     uint32_t PeriodMs() const;
 
 private:
     void SleepUntilTurn();
     void JudgeVsync();
 
-    int refreshHz_ = 60;
-    uint64_t period_ = 0;       // performance-counter ticks
-    uint64_t nextTurn_ = 0;     // 0: no turn yet
+    PacerClock& clock_;
+    int pace_ = 60;
+    uint64_t period_ = 0;       // clock ticks
+    uint64_t nextTurn_ = 0;
+    bool turnSet_ = false;      // false: no turn yet
     uint64_t lastPresent_ = 0;  // 0: none yet
     int presentsSeen_ = 0;
     std::vector<uint64_t> intervals_;
