@@ -181,7 +181,10 @@ void ParseExtras(const std::vector<std::string>& fields, ScriptRun& run, std::st
     if (at < fields.size()) problem = "unexpected " + Quote(fields[at]);
 }
 
-const std::string HeaderStart = "# Lumaris recording ";
+// Every recording starts so, of this format ("# Lumaris recording 2: ...")
+// and of the one before ("# Lumaris recording: ...").
+const std::string RecordingMark = "# Lumaris recording";
+const std::string HeaderStart = RecordingMark + " ";
 
 // Older recordings began "# Lumaris recording:", a plain comment.
 bool IsRecordingHeader(const std::string& line) {
@@ -282,7 +285,7 @@ std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& e
     // A recording is written a whole line at a time: one that does not end
     // in a line end was cut by a crash, and what it holds before is sound.
     const size_t lastEnd = text.rfind('\n');
-    if (!text.empty() && text.back() != '\n' && text.rfind(RecordingHeader, 0) == 0 && lastEnd != std::string::npos) {
+    if (!text.empty() && text.back() != '\n' && text.rfind(RecordingMark, 0) == 0 && lastEnd != std::string::npos) {
         const size_t cutLine = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
         text.resize(lastEnd + 1);
         if (warning != nullptr)
