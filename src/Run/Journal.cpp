@@ -101,7 +101,7 @@ void Journal::FrameEnd(uint32_t frame) {
         frameOpen_ = false;
         return EndRun();
     }
-    if (trace_.IsOpen()) trace_.Write(TraceLine(frame, frameTick_, Subunit7::RandSeed(), polls) + '\n');
+    if (trace_.IsOpen()) trace_.Write(TraceLine(frame, frameTick_, readings_, Subunit7::RandSeed(), polls) + '\n');
     CompleteFrame(polls);
     frame_ = uint64_t{frame} + 1;
     if (ShouldStop(frame) || OutputFailed()) EndRun();

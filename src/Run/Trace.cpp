@@ -1,5 +1,7 @@
 #include "Run/Trace.h"
 
+#include <algorithm>
+
 #include "Run/ActorType.h"
 #include "Run/KeyScript.h"
 #include "Subunit7/Subunit7.h"
@@ -54,9 +56,18 @@ std::string ActorJson(int slot, const TActor& actor) {
 
 }  // namespace
 
-std::string TraceLine(uint32_t frame, uint32_t tick, uint32_t seed, const std::vector<Platform::KeyPoll>& polls) {
+std::string TraceLine(uint32_t frame, uint32_t tick, const std::vector<uint32_t>& readings, uint32_t seed,
+                      const std::vector<Platform::KeyPoll>& polls) {
     std::string out = "{\"frame\":" + std::to_string(frame);
     Field(out, "tick", std::to_string(tick));
+    if (std::any_of(readings.begin(), readings.end(), [&](uint32_t reading) { return reading != readings.front(); })) {
+        std::string ticks = "[";
+        for (uint32_t reading : readings) {
+            if (ticks.size() > 1) ticks += ',';
+            ticks += std::to_string(reading);
+        }
+        Field(out, "ticks", ticks + "]");
+    }
     Field(out, "seed", std::to_string(seed));
     std::string keys = "[";
     for (const Platform::KeyPoll& poll : polls) {

@@ -9,89 +9,20 @@
 #include <fstream>
 #include <sstream>
 
-#include "Formats/Sha256.h"
-#include "Run/Program.h"
 #include "Run/StateDigest.h"
 #include "support/GameWorld.h"
+#include "support/HeadlessSession.h"
 
 namespace {
 
-using TestSupport::TempDir;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using TestSupport::ReadFile;
+using TestSupport::Session;
+using TestSupport::SplitLines;
+using TestSupport::WriteFile;
 
 // Moves and every kind of fire, long enough for lines of 60 frames.
 const char* const Keys =
     "20 Right+Ctrl\n15 Alt+Down\n70 Shift+Up\n10 -\n25 Left+Ctrl+Alt+Shift\n40 Down+Alt\n30 Right+Shift\n";
-
-struct Outcome {
-    int status = -1;
-    Run::RunSummary summary;
-    std::string trace;
-};
-
-// The bitmaps beside a stand-in executable in a directory of its own.
-class Session {
-public:
-    Session() {
-        for (const char* name : {"Test1.BMP", "Test2.BMP"})
-            std::filesystem::copy_file(std::string(LUMARIS_BIN_DIR) + "/" + name, dir_.File(name));
-    }
-
-    Outcome Play(const std::string& input, const std::string& recordTo = {}) {
-        std::string error;
-        std::optional<Run::KeyScript> script = Run::KeyScript::Parse(input, error);
-        EXPECT_TRUE(script) << error;
-        Run::Options options;
-        options.display = Run::DisplayMode::Headless;
-        options.traceFile = dir_.File("trace");
-        options.recordFile = recordTo;
-        Platform::HeadlessBackend backend(TestSupport::QuietOptions());
-        TestSupport::ResetScene();
-        Outcome outcome;
-        outcome.status = Run::RunProgram(options, script ? &*script : nullptr, {&backend, &backend},
-                                         dir_.File("lumaris"), nullptr, &outcome.summary);
-        TestSupport::ResetScene();
-        outcome.trace = ReadFile(dir_.File("trace"));
-        return outcome;
-    }
-
-    // Plays the keys and gives the recording made of them.
-    std::string Record(const std::string& keys) {
-        Outcome made = Play(keys, dir_.File("rec"));
-        EXPECT_EQ(made.status, 0);
-        recordedTrace_ = made.trace;
-        return ReadFile(dir_.File("rec"));
-    }
-
-    std::string BitmapsSha256() const {
-        Platform::Sha256 sha;
-        for (const char* name : {"Test1.BMP", "Test2.BMP"}) sha.Add(ReadFile(dir_.File(name)));
-        return sha.Hex();
-    }
-    std::string File(const std::string& name) const { return dir_.File(name); }
-    const std::string& RecordedTrace() const { return recordedTrace_; }
-
-private:
-    TempDir dir_;
-    std::string recordedTrace_;
-};
 
 TEST(CheckedRecordingTest, AReplayOfARecordingIsInStepToItsLastFrame) {
     Session session;
@@ -103,7 +34,7 @@ TEST(CheckedRecordingTest, AReplayOfARecordingIsInStepToItsLastFrame) {
     for (size_t n = 1; n < lines.size(); ++n) EXPECT_NE(lines[n].find(" ="), std::string::npos) << lines[n];
     EXPECT_NE(recording.find("60 Up+Shift @"), std::string::npos) << "a long stretch is cut at 60 frames";
 
-    Outcome replay = session.Play(recording);
+    TestSupport::Outcome replay = session.Play(recording);
     EXPECT_EQ(replay.status, 0);
     EXPECT_EQ(replay.summary.outOfStep, "");
     EXPECT_EQ(replay.summary.frames, 210u);
@@ -142,7 +73,7 @@ TEST(CheckedRecordingTest, AReplayThatLeavesTheCourseStopsWhereItDid) {
     std::string editedText;
     for (const std::string& line : lines) editedText += line + "\n";
 
-    Outcome replay = session.Play(editedText);
+    TestSupport::Outcome replay = session.Play(editedText);
     EXPECT_EQ(replay.status, Run::ExitOutOfStep);
     const std::string prefix = "at frame " + std::to_string(edited.lastFrame) + ": the scene's state digest is ";
     ASSERT_EQ(replay.summary.outOfStep.rfind(prefix, 0), 0u) << replay.summary.outOfStep;
@@ -175,7 +106,7 @@ TEST(CheckedRecordingTest, OtherBitmapsThanTheRecordedOnesAreRefusedBeforeTheFir
             WriteFile(session.File("Test2.BMP"), background);
         }
         const std::string now = session.BitmapsSha256();
-        Outcome replay = session.Play(played);
+        TestSupport::Outcome replay = session.Play(played);
         EXPECT_EQ(replay.status, Run::ExitOutOfStep);
         EXPECT_EQ(replay.summary.outOfStep,
                   "before the first frame: the bitmaps' SHA-256 is " + now + ", the recording was made with " + recorded);
@@ -188,9 +119,9 @@ TEST(CheckedRecordingTest, ARecordingFromBeforeDigestsStillPlays) {
     const std::string old = ReadFile(std::string(LUMARIS_SOURCE_DIR) + "/tests/data/before-digests.rec");
     ASSERT_FALSE(old.empty());
     // The keys it was made from, with the clock readings it recorded.
-    Outcome fromKeys = session.Play(
+    TestSupport::Outcome fromKeys = session.Play(
         "20 Right+Ctrl\n1 Up+Alt @400,401,401\n1 Up+Alt @417\n30 Shift+Down\n1 Left @900,900,902\n25 Left+Ctrl+Alt\n");
-    Outcome replay = session.Play(old);
+    TestSupport::Outcome replay = session.Play(old);
     EXPECT_EQ(replay.status, 0);
     EXPECT_EQ(replay.summary.outOfStep, "");
     EXPECT_EQ(replay.summary.frames, 78u);
