@@ -50,7 +50,7 @@ void BM_Present(benchmark::State& state) {
     }
     sdl.ShowWindow(window);
     std::vector<uint8_t> picture = TestPicture();
-    Platform::DisplayFrame frame{picture.data(), Width, Height, Pitch, 0xFF0000};
+    Platform::DisplayFrame frame{picture.data(), Width, Height, Pitch, Platform::RedHighMask};
     for (auto _ : state) sdl.Present(frame, false);
 }
 BENCHMARK(BM_Present);

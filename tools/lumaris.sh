@@ -19,7 +19,7 @@ RUN_PACKAGES=(
 PACKAGES=(
   "${RUN_PACKAGES[@]}"
   xfonts-base
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   xvfb xauth xdotool openbox xserver-xorg-video-dummy
   desktop-file-utils appstream lintian file
   apngasm imagemagick

@@ -222,7 +222,7 @@ HRESULT IDirectDrawSurface::GetPixelFormat(DDPIXELFORMAT* format) {
     format->dwRGBBitCount = 24;
     format->dwRBitMask = red;
     format->dwGBitMask = 0x00FF00;
-    format->dwBBitMask = red == 0x0000FF ? 0xFF0000 : 0x0000FF;
+    format->dwBBitMask = Platform::RedIsLow(red) ? Platform::RedHighMask : Platform::RedLowMask;
     return DD_OK;
 }
 
@@ -284,7 +284,7 @@ HRESULT IDirectDrawSurface::BltFast(int32_t x, int32_t y, IDirectDrawSurface* so
     else if (source == this)
         CopyKeyedPixels(*source, left, top, right, bottom, dx, dy);  // runs would go stale as it copies
     else
-        CopyKeyedRows(*source, left, top, right, bottom, dx, dy);
+        CopyKeyedRows(*source, onSource, left, top, right, bottom, dx, dy);
     return DD_OK;
 }
 
@@ -314,20 +314,28 @@ void IDirectDrawSurface::CopyRows(const IDirectDrawSurface& source, int64_t left
     for (int64_t sy = top; sy < bottom; ++sy, p += source.pitch_, q += pitch_) std::memmove(q, p, bytes);
 }
 
-// Copies the opaque runs of each row, clipped to [left, right).
-void IDirectDrawSurface::CopyKeyedRows(IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right,
-                                       int64_t bottom, int64_t dx, int64_t dy) {
+// Copies the opaque runs of each row of the source rectangle, clipped to
+// [left, right), from the rectangle's packed bytes.
+void IDirectDrawSurface::CopyKeyedRows(IDirectDrawSurface& source, const RECT& onSource, int64_t left, int64_t top,
+                                       int64_t right, int64_t bottom, int64_t dx, int64_t dy) {
     const uint32_t low = source.colorKey_.dwColorSpaceLowValue, high = source.colorKey_.dwColorSpaceHighValue;
-    if (!source.keyRuns_.ValidFor(low, high))
-        source.keyRuns_.Build(source.pixels_, source.width_, source.height_, source.pitch_, low, high);
-    const KeyRuns& runs = source.keyRuns_;
-    for (int64_t sy = top; sy < bottom; ++sy) {
-        const uint8_t* p = source.pixels_ + sy * source.pitch_;
-        uint8_t* q = pixels_ + (sy + dy) * pitch_ + dx * 3;
-        for (const KeyRuns::Run* run = runs.RowBegin(sy); run != runs.RowEnd(sy); ++run) {
-            const int64_t begin = std::max<int64_t>(run->begin, left);
-            const int64_t end = std::min<int64_t>(run->end, right);
-            if (begin < end) std::memcpy(q + begin * 3, p + begin * 3, static_cast<size_t>(end - begin) * 3);
+    const KeyRuns::Area area{onSource.Left, onSource.Top, onSource.Right, onSource.Bottom};
+    const KeyRuns::Packed& runs = source.keyRuns_.For(source.pixels_, source.pitch_, area, low, high);
+    const uint8_t* bytes = runs.Bytes();
+    const bool wholeRows = left == area.left && right == area.right;
+    uint8_t* q = pixels_ + (top + dy) * pitch_ + dx * 3;
+    for (int64_t sy = top; sy < bottom; ++sy, q += pitch_) {
+        const KeyRuns::Run* const end = runs.RowEnd(sy);
+        if (wholeRows) {
+            for (const KeyRuns::Run* run = runs.RowBegin(sy); run != end; ++run)
+                std::memcpy(q + run->begin * 3, bytes + run->at, static_cast<size_t>(run->end - run->begin) * 3);
+            continue;
+        }
+        for (const KeyRuns::Run* run = runs.RowBegin(sy); run != end; ++run) {
+            const int64_t from = std::max<int64_t>(run->begin, left);
+            const int64_t to = std::min<int64_t>(run->end, right);
+            if (from < to)
+                std::memcpy(q + from * 3, bytes + run->at + (from - run->begin) * 3, static_cast<size_t>(to - from) * 3);
         }
     }
 }
@@ -405,7 +413,7 @@ HRESULT IDirectDrawSurface::GetDC(HDC* dc) {
     if (HRESULT fault = Before(DDCall::GetDC)) return fault;
     if (Lost()) return DDERR_SURFACELOST;
     if (locked_ || dc_ != nullptr) return DDERR_SURFACEBUSY;
-    Platform::PixelTarget target{pixels_, width_, height_, pitch_, owner_->backend_.RedMask() == 0x0000FF};
+    Platform::PixelTarget target{pixels_, width_, height_, pitch_, Platform::RedIsLow(owner_->backend_.RedMask())};
     dc_ = Platform::CreateTargetDC(target);
     keyRuns_.Invalidate();
     if (dc_ == nullptr) return DDERR_OUTOFMEMORY;

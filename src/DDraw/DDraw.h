@@ -144,8 +144,8 @@ private:
     HRESULT Before(DDCall call) const;
     void CopyRows(const IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right, int64_t bottom,
                   int64_t dx, int64_t dy);
-    void CopyKeyedRows(IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right, int64_t bottom,
-                       int64_t dx, int64_t dy);
+    void CopyKeyedRows(IDirectDrawSurface& source, const RECT& onSource, int64_t left, int64_t top, int64_t right,
+                       int64_t bottom, int64_t dx, int64_t dy);
     void CopyKeyedPixels(const IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right,
                          int64_t bottom, int64_t dx, int64_t dy);
 

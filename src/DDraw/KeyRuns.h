@@ -1,9 +1,11 @@
 #pragma once
-// The opaque runs of a surface under a source colour key: for every row,
-// the spans of pixels whose value lies outside the key's range. A keyed
-// blit then copies whole spans instead of testing each pixel, and skips
-// what is keyed out at no cost. Built on the first keyed blit; whoever may
-// change the surface's pixels must call Invalidate.
+// The opaque runs of a surface's rectangles under a source colour key: for
+// every row of the rectangle, the spans of pixels whose value lies outside
+// the key's range, and the spans' bytes packed back to back. A keyed blit
+// then copies whole spans from one small block instead of testing each
+// pixel or reading the sheet's scattered rows. Built on the first keyed blit
+// of a rectangle; whoever may change the surface's pixels must call
+// Invalidate, which forgets every rectangle.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,24 +16,54 @@ namespace DDraw {
 class KeyRuns {
 public:
     struct Run {
-        int32_t begin;  // first opaque pixel
+        int32_t begin;  // first opaque column of the surface
         int32_t end;    // one past the last
+        uint32_t at;    // offset of the run's first byte in the packed bytes
+    };
+    // Columns [left, right) and rows [top, bottom) of the surface.
+    struct Area {
+        int32_t left = 0;
+        int32_t top = 0;
+        int32_t right = 0;
+        int32_t bottom = 0;
+        bool operator==(const Area&) const = default;
     };
 
-    void Invalidate() { valid_ = false; }
-    bool ValidFor(uint32_t low, uint32_t high) const { return valid_ && low == low_ && high == high_; }
-    // Scans the pixels; keeps its memory for the next build.
-    void Build(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, uint32_t low, uint32_t high);
+    // The runs of one rectangle under one key.
+    class Packed {
+    public:
+        const Run* RowBegin(int64_t y) const { return runs_.data() + rowStart_[static_cast<size_t>(y - area_.top)]; }
+        const Run* RowEnd(int64_t y) const { return runs_.data() + rowStart_[static_cast<size_t>(y - area_.top) + 1]; }
+        const uint8_t* Bytes() const { return bytes_.data(); }
+        const Area& Covers() const { return area_; }
 
-    const Run* RowBegin(int64_t y) const { return runs_.data() + rowStart_[static_cast<size_t>(y)]; }
-    const Run* RowEnd(int64_t y) const { return runs_.data() + rowStart_[static_cast<size_t>(y) + 1]; }
+    private:
+        friend class KeyRuns;
+        bool Matches(const Area& area, uint32_t low, uint32_t high) const {
+            return area == area_ && low == low_ && high == high_;
+        }
+        void Build(const uint8_t* pixels, int32_t pitch, const Area& area, uint32_t low, uint32_t high);
+
+        Area area_;
+        uint32_t low_ = 0;
+        uint32_t high_ = 0;
+        std::vector<Run> runs_;
+        std::vector<uint32_t> rowStart_;  // row y's runs are [rowStart_[y - top], rowStart_[y - top + 1])
+        std::vector<uint8_t> bytes_;
+    };
+
+    void Invalidate() { used_ = 0; }
+    // The rectangle's runs, built from the pixels unless kept since the last
+    // Invalidate; the reference holds until the next call.
+    const Packed& For(const uint8_t* pixels, int32_t pitch, const Area& area, uint32_t low, uint32_t high);
 
 private:
-    std::vector<Run> runs_;
-    std::vector<uint32_t> rowStart_;  // row y's runs are [rowStart_[y], rowStart_[y + 1])
-    uint32_t low_ = 0;
-    uint32_t high_ = 0;
-    bool valid_ = false;
+    // A sheet has a handful of sprites; beyond that the oldest is rebuilt.
+    static constexpr size_t MaxAreas = 16;
+
+    std::vector<Packed> packed_;  // [0, used_) are valid; memory is kept for rebuilding
+    size_t used_ = 0;
+    size_t next_ = 0;  // the one to replace when all are in use
 };
 
 }  // namespace DDraw

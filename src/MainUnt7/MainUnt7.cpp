@@ -82,9 +82,9 @@ void TBasic::FormShow(TObject*) {
     DDPIXELFORMAT format;
     format.dwSize = DDPIXELFORMAT_SIZE;
     Require(Primary->GetPixelFormat(&format), "픽셀 포맷 읽기 실패");
-    if (format.dwRBitMask == 0xFF0000)
+    if (format.dwRBitMask == Platform::RedHighMask)
         SwapRB = false;
-    else if (format.dwRBitMask == 0x0000FF)
+    else if (format.dwRBitMask == Platform::RedLowMask)
         SwapRB = true;
     else
         throw Exception("픽셀 포맷 판독 실패");
@@ -268,7 +268,7 @@ void TBasic::CaptureLightStamp() {
     const int32_t w = shape.Right - shape.Left;
     const int32_t h = shape.Bottom - shape.Top;
     LightStamp.assign(1 + static_cast<size_t>(w) * h, 0);
-    LightStamp[0] = static_cast<uint32_t>(w) | (static_cast<uint32_t>(h) << 16);
+    LightStamp.Set(0, static_cast<uint32_t>(w) | (static_cast<uint32_t>(h) << 16));
 
     DDSURFACEDESC desc;
     desc.dwSize = DDSURFACEDESC_SIZE;
@@ -285,7 +285,7 @@ void TBasic::CaptureLightStamp() {
     for (int32_t r = shape.Top; r < shape.Bottom; ++r)
         for (int32_t c = shape.Left; c < shape.Right; ++c) {
             const uint8_t* p = base + static_cast<ptrdiff_t>(r) * desc.lPitch + static_cast<ptrdiff_t>(c) * 3;
-            LightStamp[next++] = p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+            LightStamp.Set(next++, p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16));
         }
     SpriteSurface()->Unlock(desc.lpSurface);
 }

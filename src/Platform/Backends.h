@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/Faults.h"
+#include "Platform/Frame.h"
 #include "Platform/Messages.h"
 #include "Platform/Types.h"
 
@@ -74,17 +75,8 @@ public:
 // holds the display right now: while it is false (full screen left for the
 // desktop) surfaces cannot be restored. LossEpoch counts the times every
 // surface's memory was taken away: a surface made in an older epoch is lost,
-// and the count never goes down. The frame given to Present is valid only
-// during the call.
-
-// A shown picture: rows of 3-byte pixels.
-struct DisplayFrame {
-    const uint8_t* pixels = nullptr;  // top-left pixel
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t pitch = 0;
-    uint32_t redMask = 0xFF0000;  // 0xFF0000: red is byte 2; 0x0000FF: red is byte 0
-};
+// and the count never goes down. The frame given to Present (DisplayFrame,
+// in Platform/Frame.h) is valid only during the call.
 
 // The answer of a display call; our DirectDraw turns it into its result codes.
 enum class DisplayStatus { Ok, InvalidParams, Failed, NoExclusiveMode, UnsupportedMode };
@@ -98,7 +90,7 @@ public:
     // Exclusive full screen for the given window (or the windowed stand-in).
     virtual DisplayStatus TakeExclusive(HWND window) = 0;
     virtual DisplayStatus SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) = 0;
-    // The pixel format's red mask: 0xFF0000 or 0x0000FF for our surfaces.
+    // The pixel format's red mask: RedHighMask or RedLowMask (Platform/Frame.h).
     virtual uint32_t RedMask() const = 0;
     // Extra bytes at the end of every surface row (0 normally; tests use more
     // to prove that nothing writes past a row's last pixel).

@@ -46,20 +46,8 @@ void CapturingDisplay::Capture(const Platform::DisplayFrame& frame) {
     const std::string path = dir_ + name;
     std::string reason = "the frame has no pixels";
     bool written = false;
-    if (frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.pitch >= frame.width * 3) {
-        // Shown bytes to RGB rows: byte 2 is red unless the red mask says byte 0.
-        const bool redLow = frame.redMask == 0x0000FF;
-        const size_t row = static_cast<size_t>(frame.width) * 3;
-        rgb_.resize(row * static_cast<size_t>(frame.height));
-        for (int32_t y = 0; y < frame.height; ++y) {
-            const uint8_t* from = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
-            uint8_t* to = &rgb_[row * static_cast<size_t>(y)];
-            for (size_t i = 0; i < row; i += 3) {
-                to[i] = redLow ? from[i] : from[i + 2];
-                to[i + 1] = from[i + 1];
-                to[i + 2] = redLow ? from[i + 2] : from[i];
-            }
-        }
+    if (frame.Usable()) {
+        frame.ToRgb(rgb_);
         written = Platform::WritePng(path, frame.width, frame.height, rgb_, &reason);
     }
     if (!written) failure_ = path + ": " + reason;

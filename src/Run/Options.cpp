@@ -60,8 +60,8 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
          }},
         {"--pixel-format",
          [](Options& o, const std::string& v) {
-             if (v == "bgr") o.redMask = 0xFF0000;
-             else if (v == "rgb") o.redMask = 0x0000FF;
+             if (v == "bgr") o.redMask = Platform::RedHighMask;
+             else if (v == "rgb") o.redMask = Platform::RedLowMask;
              else return false;
              return true;
          }},

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Frame.h"
+
 namespace Run {
 
 enum class DisplayMode { FullScreen, Window, Headless };
@@ -25,7 +27,7 @@ struct Options {
     std::optional<uint64_t> frames;
     uint32_t tickStart = 0;
     uint32_t tickStep = 16;
-    uint32_t redMask = 0xFF0000;
+    uint32_t redMask = Platform::RedHighMask;
     std::string captureDir;
     std::set<uint32_t> captureFrames;
     std::string traceFile;

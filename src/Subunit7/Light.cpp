@@ -66,7 +66,7 @@ constexpr int32_t MaxStampWidth = 2048;
 struct BlendJob {
     uint8_t* topLeft;  // the pixel under the stamp's first element
     int32_t pitch;
-    const uint32_t* elements;
+    const TLightStamp* stamp;
     int32_t w, h, halfW, halfH;
     int32_t columns, rows;  // the part on the surface
     uint32_t d;
@@ -92,17 +92,13 @@ void BuildRowAdds(const BlendJob& job, uint32_t dy, int32_t columns, uint8_t* ad
     }
 }
 
-// Adds one row's light: each run of lit pixels in one go.
-void BlendRow(const uint32_t* element, int32_t columns, const uint8_t* adds, uint8_t* row) {
-    for (int32_t i = 0; i < columns;) {
-        if (element[i] == 0) {
-            ++i;
-            continue;
-        }
-        int32_t end = i + 1;
-        while (end < columns && element[end] != 0) ++end;
-        AddSaturatedBytes(row + 3 * i, adds + 3 * i, 3 * (end - i));
-        i = end;
+// Adds one row's light: each of the stamp row's lit runs in one go, cut at
+// the surface's edge.
+void BlendRow(const TLightStamp::Run* run, const TLightStamp::Run* end, int32_t columns, const uint8_t* adds,
+              uint8_t* row) {
+    for (; run != end && run->begin < columns; ++run) {
+        const int32_t to = std::min(run->end, columns);
+        AddSaturatedBytes(row + 3 * run->begin, adds + 3 * run->begin, 3 * (to - run->begin));
     }
 }
 
@@ -146,11 +142,11 @@ constexpr size_t AddsCacheBytes = 16384;
 void BlendRows(const BlendJob& job) {
     const int32_t w = job.w, halfH = job.halfH, columns = job.columns, rows = job.rows, pitch = job.pitch;
     if (const uint8_t* kept = KeptRowsFor(job)) {
-        const uint32_t* element = job.elements;
+        const TLightStamp& stamp = *job.stamp;
         uint8_t* row = job.topLeft;
-        for (int32_t j = 0; j < rows; ++j, element += w, row += pitch) {
+        for (int32_t j = 0; j < rows; ++j, row += pitch) {
             const auto dy = static_cast<size_t>(halfH - std::abs(j - halfH));
-            BlendRow(element, columns, kept + dy * 3 * static_cast<size_t>(w), row);
+            BlendRow(stamp.RowBegin(j), stamp.RowEnd(j), columns, kept + dy * 3 * static_cast<size_t>(w), row);
         }
         return;
     }
@@ -160,13 +156,13 @@ void BlendRows(const BlendJob& job) {
     if (cached)
         for (int32_t dy = 0; dy <= std::min(halfH, rows - 1); ++dy)
             BuildRowAdds(job, static_cast<uint32_t>(dy), columns, cache + dy * rowBytes);
-    const uint32_t* element = job.elements;
+    const TLightStamp& stamp = *job.stamp;
     uint8_t* row = job.topLeft;
-    for (int32_t j = 0; j < rows; ++j, element += w, row += pitch) {
+    for (int32_t j = 0; j < rows; ++j, row += pitch) {
         const auto dy = static_cast<uint32_t>(halfH - std::abs(j - halfH));
         const uint8_t* adds = cache + (cached ? dy * rowBytes : 0);
         if (!cached) BuildRowAdds(job, dy, columns, cache);
-        BlendRow(element, columns, adds, row);
+        BlendRow(stamp.RowBegin(j), stamp.RowEnd(j), columns, adds, row);
     }
 }
 
@@ -194,7 +190,7 @@ void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, in
     job.topLeft = static_cast<uint8_t*>(lock.lpSurface) + static_cast<ptrdiff_t>(y) * lock.lPitch +
                   static_cast<ptrdiff_t>(x) * 3;
     job.pitch = lock.lPitch;
-    job.elements = stamp->data() + 1;
+    job.stamp = stamp;
     job.w = w;
     job.h = h;
     job.halfW = w / 2;

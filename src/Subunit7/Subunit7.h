@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Types.h"
+#include "Subunit7/LightStamp.h"
 #include "Subunit7/Real6.h"
 
 namespace Subunit7 {
@@ -137,9 +138,7 @@ extern std::array<TActor*, MaxActors + 1> Actors;
 bool FreeSlot(int32_t& slot);
 
 // --- light -------------------------------------------------------------------
-// Element 0: width in the low 16 bits, height in the high 16 bits; then
-// width x height pixel values row by row. Empty until the scene starts.
-using TLightStamp = std::vector<uint32_t>;
+// Empty until the scene starts.
 extern TLightStamp LightStamp;
 
 // Adds light of the tint (0 red, 1 green, 2 blue) in the stamp's shape into

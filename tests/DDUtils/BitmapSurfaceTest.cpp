@@ -29,7 +29,7 @@ void Save(const std::string& path, const BgrPicture& picture) {
 // A display object without the game: just the loader and the surfaces.
 class BitmapSurfaceTest : public ::testing::Test {
 protected:
-    explicit BitmapSurfaceTest(uint32_t redMask = 0xFF0000) : backend(Options(redMask)) {
+    explicit BitmapSurfaceTest(uint32_t redMask = Platform::RedHighMask) : backend(Options(redMask)) {
         EXPECT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
         bitmapsBefore = Platform::LiveGdiBitmaps();
     }
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(BitmapSurfaceTest, LoadedSurfaceHoldsTheFilesPixelsInTheDisplaysByteOrder) {
-    for (uint32_t redMask : {0xFF0000u, 0x0000FFu}) {
+    for (uint32_t redMask : {Platform::RedHighMask, Platform::RedLowMask}) {
         SCOPED_TRACE(redMask);
         Platform::HeadlessBackend display(Options(redMask));
         Platform::ScopedBackends installedHere(nullptr, &display);
@@ -76,8 +76,8 @@ TEST_F(BitmapSurfaceTest, LoadedSurfaceHoldsTheFilesPixelsInTheDisplaysByteOrder
             for (int32_t x = 0; x < 640; x += 3) {
                 TestSupport::Bgr want = picture.At(x, y);
                 TestSupport::Pixel got = PixelAt(surface, x, y);
-                uint8_t red = redMask == 0xFF0000 ? got.b2 : got.b0;
-                uint8_t blue = redMask == 0xFF0000 ? got.b0 : got.b2;
+                uint8_t red = redMask == Platform::RedHighMask ? got.b2 : got.b0;
+                uint8_t blue = redMask == Platform::RedHighMask ? got.b0 : got.b2;
                 ASSERT_EQ(red, want.Red);
                 ASSERT_EQ(got.b1, want.Green);
                 ASSERT_EQ(blue, want.Blue);

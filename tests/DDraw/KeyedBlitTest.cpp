@@ -205,7 +205,9 @@ TEST_P(KeyedBlitTest, TheRunsAreForgottenWheneverTheSourceMayChange) {
         Sprite(source, black);
         ASSERT_EQ(source->SetColorKey(DDCKEY_SRCBLT, &black), DD_OK);
         Noise(target);
+        // Two rectangles of the sheet, so each has runs kept when it changes.
         Check(target, source, Blit{4, 6, RECT{0, 0, 48, 32}, true}, &black);
+        Check(target, source, Blit{9, 2, RECT{5, 3, 40, 30}, true}, &black);
         change.apply(source);
         DDCOLORKEY now{0, 0};
         if (std::string(change.name) == "given another key") now = DDCOLORKEY{0x000000, 0x7FFFFF};
@@ -214,12 +216,13 @@ TEST_P(KeyedBlitTest, TheRunsAreForgottenWheneverTheSourceMayChange) {
         target = Offscreen(64, 48);
         Noise(target);
         Check(target, source, Blit{4, 6, RECT{0, 0, 48, 32}, true}, &now);
+        Check(target, source, Blit{9, 2, RECT{5, 3, 40, 30}, true}, &now);
         source->Release();
         target->Release();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelOrdersAndPadding, KeyedBlitTest,
-                         ::testing::Combine(::testing::Values(0xFF0000u, 0x0000FFu), ::testing::Values(0, 4)));
+                         ::testing::Combine(::testing::Values(Platform::RedHighMask, Platform::RedLowMask), ::testing::Values(0, 4)));
 
 }  // namespace

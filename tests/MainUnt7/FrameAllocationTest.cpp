@@ -51,6 +51,8 @@ TEST(FrameAllocationTest, AFrameAllocatesOnlyTheObjectsItsStepsCreate) {
     Platform::Keyboard& keys = Platform::TheKeyboard();
     for (int vk : {Platform::VK_CONTROL, Platform::VK_MENU, Platform::VK_SHIFT}) keys.Set(vk, true);
     world.Frames(3);  // the first frames may set up what later ones reuse
+    // So may the first keyed blit of each sprite: it keeps the sprite's runs.
+    for (const Platform::TRect& rect : Subunit7::SpriteRects) ASSERT_EQ(basic.BltSprite(0, 0, rect), DDraw::DD_OK);
     created = 0;
     counting = true;
     for (int frame = 0; frame < 300; ++frame) {

@@ -64,7 +64,7 @@ TEST(StartupTest, ThePixelFormatDecidesTheByteOrder) {
         bool swapRB;
         bool starts;
     };
-    for (const Case& c : {Case{0xFF0000, false, true}, Case{0x0000FF, true, true}, Case{0x00FF00, false, false}}) {
+    for (const Case& c : {Case{Platform::RedHighMask, false, true}, Case{Platform::RedLowMask, true, true}, Case{0x00FF00, false, false}}) {
         SCOPED_TRACE(c.redMask);
         Platform::HeadlessOptions options = TestSupport::QuietOptions();
         options.redMask = c.redMask;

@@ -184,7 +184,7 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(options->frames, 50u);
     EXPECT_EQ(options->tickStart, 4294967000u);
     EXPECT_EQ(options->tickStep, 0u);
-    EXPECT_EQ(options->redMask, 0x0000FFu);
+    EXPECT_EQ(options->redMask, Platform::RedLowMask);
     EXPECT_EQ(options->captureFrames, (std::set<uint32_t>{1, 50, 200}));
     EXPECT_EQ(options->inputFile, "i");
     ASSERT_TRUE(ParseOptions({"--window", "--record", "r"}, error));

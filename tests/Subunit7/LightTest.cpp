@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "support/GameWorld.h"
@@ -14,14 +15,14 @@ namespace {
 // A 40 x 22 stamp, non-zero everywhere except at (5, 5).
 TLightStamp FullStamp() {
     TLightStamp stamp(1 + 40 * 22, 0x010101);
-    stamp[0] = 40 | (22 << 16);
-    stamp[1 + 5 * 40 + 5] = 0;
+    stamp.Set(0, 40 | (22 << 16));
+    stamp.Set(1 + 5 * 40 + 5, 0);
     return stamp;
 }
 
 TLightStamp StampOfSize(uint32_t w, uint32_t h) {
     TLightStamp stamp(1 + w * h, 1);
-    stamp[0] = w | (h << 16);
+    stamp.Set(0, w | (h << 16));
     return stamp;
 }
 
@@ -179,8 +180,8 @@ TEST_P(BlendLightTest, RandomLightsMatchThePlainLoop) {
     for (int n = 0; n < 300; ++n) {
         const uint32_t w = 1 + below(n % 3 == 0 ? 40 : 70), h = n % 7 == 0 ? 22 + n % 2 : 1 + below(40);
         TLightStamp stamp(1 + w * h);
-        stamp[0] = w | (h << 16);
-        for (size_t i = 1; i < stamp.size(); ++i) stamp[i] = below(4) == 0 ? 0 : 1 + below(0xFFFFFF);
+        stamp.Set(0, w | (h << 16));
+        for (size_t i = 1; i < stamp.size(); ++i) stamp.Set(i, below(4) == 0 ? 0 : 1 + below(0xFFFFFF));
         const int32_t area = int32_t(w * h);
         if (area < 2) continue;
         const int32_t intensity = n % 5 == 0 ? std::min(100, area / 2) : 1 + below(area / 2);
@@ -207,6 +208,32 @@ TEST_P(BlendLightTest, RandomLightsMatchThePlainLoop) {
     }
 }
 
+TEST_P(BlendLightTest, AChangedStampLightsItsNewShape) {
+    // The stamp keeps its lit runs between blends; every change must show.
+    TLightStamp stamp = FullStamp();
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        bool centreLit;
+    };
+    const Change changes[] = {
+        {"a hole punched", [&] { stamp.Set(1 + 11 * 40 + 20, 0); }, false},
+        {"the hole filled", [&] { stamp.Set(1 + 11 * 40 + 20, 7); }, true},
+        {"assigned dark", [&] { stamp.assign(1 + 40 * 22, 0), stamp.Set(0, 40 | (22 << 16)); }, false},
+        {"assigned lit", [&] { stamp.assign(1 + 40 * 22, 1), stamp.Set(0, 40 | (22 << 16)); }, true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        Fill(0);
+        BlendLight(0, 300, 200, &stamp, 100);
+        change.apply();
+        Fill(0);
+        BlendLight(0, 300, 200, &stamp, 100);
+        EXPECT_EQ(Rgb(320, 211), change.centreLit ? (std::array<int, 3>{255, 220, 220}) : (std::array<int, 3>{0, 0, 0}));
+        EXPECT_EQ(Rgb(321, 211)[0], stamp[1 + 11 * 40 + 21] != 0 ? 255 : 0);
+    }
+}
+
 TEST_P(BlendLightTest, TheRealStampLightsItsCentreWhite) {
     ASSERT_EQ(LightStamp.size(), 1u + 40 * 22);
     Fill(0);
@@ -215,11 +242,11 @@ TEST_P(BlendLightTest, TheRealStampLightsItsCentreWhite) {
     EXPECT_EQ(Rgb(300, 200), (std::array<int, 3>{0, 0, 0})) << "the ellipse leaves its corners dark";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothByteOrders, BlendLightTest, ::testing::Values(0xFF0000u, 0x0000FFu),
-                         [](const auto& info) { return info.param == 0xFF0000u ? "RedHigh" : "RedLow"; });
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, BlendLightTest, ::testing::Values(Platform::RedHighMask, Platform::RedLowMask),
+                         [](const auto& info) { return info.param == Platform::RedHighMask ? "RedHigh" : "RedLow"; });
 
 TEST(SwapRBTest, TintZeroLandsOnTheRedByte) {
-    for (auto [redMask, redByte] : {std::pair{0xFF0000u, 2}, std::pair{0x0000FFu, 0}}) {
+    for (auto [redMask, redByte] : {std::pair{Platform::RedHighMask, 2}, std::pair{Platform::RedLowMask, 0}}) {
         Platform::HeadlessOptions options = TestSupport::QuietOptions();
         options.redMask = redMask;
         GameWorld world(options);

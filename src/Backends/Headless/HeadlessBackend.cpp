@@ -141,7 +141,7 @@ void HeadlessBackend::Present(const DisplayFrame& frame, bool) {
     // when a test looks at them.
     frameWidth_ = frame.width;
     frameHeight_ = frame.height;
-    frameRedLow_ = frame.redMask == 0x0000FF;
+    frameRedMask_ = frame.redMask;
     if (options_.keepShownFrames) {
         const size_t row = static_cast<size_t>(frame.width) * 3;
         shownBytes_.resize(row * static_cast<size_t>(frame.height));
@@ -155,12 +155,7 @@ void HeadlessBackend::Present(const DisplayFrame& frame, bool) {
 
 const std::vector<uint8_t>& HeadlessBackend::LastFrameRgb() const {
     if (!rgbStale_) return lastFrame_;
-    lastFrame_.resize(shownBytes_.size());
-    for (size_t i = 0; i + 2 < shownBytes_.size(); i += 3) {
-        lastFrame_[i] = frameRedLow_ ? shownBytes_[i] : shownBytes_[i + 2];
-        lastFrame_[i + 1] = shownBytes_[i + 1];
-        lastFrame_[i + 2] = frameRedLow_ ? shownBytes_[i + 2] : shownBytes_[i];
-    }
+    DisplayFrame{shownBytes_.data(), frameWidth_, frameHeight_, frameWidth_ * 3, frameRedMask_}.ToRgb(lastFrame_);
     rgbStale_ = false;
     return lastFrame_;
 }

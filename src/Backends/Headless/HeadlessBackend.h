@@ -16,7 +16,7 @@
 namespace Platform {
 
 struct HeadlessOptions {
-    uint32_t redMask = 0xFF0000;
+    uint32_t redMask = RedHighMask;
     int32_t extraPitch = 0;
     uint32_t tickStart = 0;
     uint32_t tickStep = 16;
@@ -103,7 +103,7 @@ private:
     std::vector<uint8_t> shownBytes_;  // the last shown frame, packed rows
     mutable std::vector<uint8_t> lastFrame_;
     mutable bool rgbStale_ = false;
-    bool frameRedLow_ = false;
+    uint32_t frameRedMask_ = RedHighMask;
     int32_t frameWidth_ = 0;
     int32_t frameHeight_ = 0;
     uint32_t tick_ = 0;

@@ -32,7 +32,6 @@ constexpr int MaxEventsPerPump = 64;
 constexpr Uint32 ReturnSettleMs = 250;
 constexpr Uint32 ReturnGiveUpMs = 2000;
 constexpr int32_t MaxWindowCoordinate = 16384;
-constexpr int32_t MaxPictureSide = 4096;
 
 void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
 
@@ -52,10 +51,6 @@ bool VideoDriverCanBeSeen() {
     return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
 }
 
-bool FrameIsUsable(const DisplayFrame& frame) {
-    return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= MaxPictureSide &&
-           frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
-}
 
 
 }  // namespace
@@ -170,6 +165,7 @@ struct SdlBackend::Impl {
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
     std::vector<Sdl::PadKey> padKeys;  // the keys one pad event changed
+    Sdl::ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
 };
 
 // --- start and end ---------------------------------------------------------------
@@ -429,9 +425,9 @@ void SdlBackend::Impl::Present(const DisplayFrame& frame, bool asked) {
     if (!Sdl::WindowStillThere()) return;
     presenter.Show();
     if (wait) pacer.Presented();
-    if (screenshotWanted && FrameIsUsable(frame)) {
+    if (screenshotWanted && frame.Usable()) {
         screenshotWanted = false;
-        Sdl::SaveScreenshot(frame, framesPresented);
+        screenshots.Take(frame, framesPresented);
     }
 }
 

@@ -43,7 +43,7 @@ public:
     void CloseDisplay() override;
     DisplayStatus TakeExclusive(HWND window) override;
     DisplayStatus SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
-    uint32_t RedMask() const override { return 0xFF0000; }
+    uint32_t RedMask() const override { return RedHighMask; }
     uint64_t LossEpoch() const override;
     bool DisplayAvailable() const override;
     void Present(const DisplayFrame& frame, bool wait) override;

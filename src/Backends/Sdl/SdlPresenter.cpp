@@ -10,14 +10,7 @@ namespace Platform::Sdl {
 
 namespace {
 
-constexpr int32_t MaxPictureSide = 4096;
-
 void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
-
-bool FrameIsUsable(const DisplayFrame& frame) {
-    return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= MaxPictureSide &&
-           frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
-}
 
 // The channel shifts of a 32-bit format with 8-bit red, green and blue.
 std::optional<Layout32> LayoutOf(Uint32 format) {
@@ -158,11 +151,11 @@ bool Presenter::CreateTexture(bool redLow) {
 }
 
 bool Presenter::Upload(const DisplayFrame& frame) {
-    if (window_ == nullptr || !FrameIsUsable(frame)) {
+    if (window_ == nullptr || !frame.Usable()) {
         hasPicture_ = false;
         return false;
     }
-    const bool redLow = frame.redMask == 0x0000FF;
+    const bool redLow = RedIsLow(frame.redMask);
     if (frame.width != width_ || frame.height != height_) {
         if (!SetPictureSize(frame.width, frame.height)) return false;
     }

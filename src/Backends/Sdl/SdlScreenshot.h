@@ -1,10 +1,17 @@
 #pragma once
 // PrintScreen: the shown frame, as it was given to the display, saved as a
-// true-colour PNG in the user's pictures folder.
+// true-colour PNG in the user's pictures folder. The frame is copied at the
+// press and encoded and written by a worker thread, so the game never waits
+// for a picture.
 
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Platform/Backends.h"
 
@@ -12,14 +19,60 @@ namespace Platform::Sdl {
 
 // $XDG_PICTURES_DIR (from the environment or the user's user-dirs.dirs),
 // else ~/Pictures, else the current directory: the first that is a folder.
+// user-dirs.dirs is read only when it is a regular file, never waiting on
+// it (a FIFO) and never past a bound (a link to /dev/zero).
 std::string PicturesDirectory();
 
-// dir/lumaris-YYYYMMDD-HHMMSS.png in local time, with -2, -3 ... added
-// while a file of that name exists.
-std::string ScreenshotPath(const std::string& dir, std::time_t when);
+// dir/lumaris-YYYYMMDD-HHMMSS.png in local time, or with -N added (N from
+// 2) for the Nth picture of that second.
+std::string ScreenshotPath(const std::string& dir, std::time_t when, int n = 1);
 
-// Saves the frame and prints where, with its number among the frames shown;
-// a failure is printed and not fatal.
-bool SaveScreenshot(const DisplayFrame& frame, uint64_t frameNumber);
+// One picture to save: the frame's pixels as RGB rows, packed.
+struct Screenshot {
+    std::vector<uint8_t> rgb;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint64_t frameNumber = 0;  // among the frames shown
+    std::string dir;
+    std::time_t when = 0;
+};
+
+Screenshot ScreenshotOf(const DisplayFrame& frame, uint64_t frameNumber, std::string dir, std::time_t when);
+
+// Writes the picture under the first name of its second that is free, made
+// exclusively (a file another program makes at the same moment, or a link
+// planted under that name, is never written over), and prints where; a
+// failure is printed, leaves no file and is not fatal.
+bool SaveScreenshot(const Screenshot& shot);
+
+// Saves screenshots in the order taken, on a thread of its own.
+class ScreenshotWriter {
+public:
+    // Pictures waiting at most (about 0.9 MB each): a press beyond them is
+    // refused with a message, as the disk is then far slower than presses.
+    static constexpr size_t MaxWaiting = 32;
+
+    ScreenshotWriter() = default;
+    ScreenshotWriter(const ScreenshotWriter&) = delete;
+    ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;
+    // Saves every picture still waiting first.
+    ~ScreenshotWriter();
+
+    // Copies the frame and queues it; false, said on standard error, when
+    // MaxWaiting pictures are waiting already.
+    bool Take(const DisplayFrame& frame, uint64_t frameNumber);
+    // Returns once every picture taken so far is saved (or failed).
+    void Drain();
+
+private:
+    void Work();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Screenshot> waiting_;
+    bool busy_ = false;  // the worker holds a picture it took from waiting_
+    bool stopping_ = false;
+    std::thread worker_;
+};
 
 }  // namespace Platform::Sdl

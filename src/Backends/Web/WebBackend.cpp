@@ -161,15 +161,9 @@ constexpr int WaitSliceMs = 100;
 // While the display is lost no frame paces the loop: it looks for events at
 // about the display's rate instead of spinning.
 constexpr int LostDisplayPollMs = 16;
-constexpr int32_t MaxPictureSide = 4096;
 
 TMsg MessageOf(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0) {
     return TMsg{message, wParam, lParam, TheWindow};
-}
-
-bool FrameIsUsable(const DisplayFrame& frame) {
-    return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= MaxPictureSide &&
-           frame.height <= MaxPictureSide && frame.pitch >= frame.width * 3;
 }
 
 }  // namespace
@@ -188,7 +182,6 @@ struct WebBackend::Impl {
 
     // --- the display
     void LoseDisplay();
-    void Convert(const DisplayFrame& frame);
 
     std::deque<TMsg> posted;  // PostMessage: taken before any event
     std::deque<TMsg> events;  // page events not taken yet
@@ -301,22 +294,6 @@ void WebBackend::Impl::LoseDisplay() {
     displayHeld = false;
 }
 
-// The frame's 3-byte pixels as the canvas's RGBA, whose alpha was set once.
-void WebBackend::Impl::Convert(const DisplayFrame& frame) {
-    const bool redFirst = frame.redMask == 0x0000FF;
-    const int red = redFirst ? 0 : 2;
-    const int blue = redFirst ? 2 : 0;
-    for (int32_t y = 0; y < frame.height; ++y) {
-        const uint8_t* from = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
-        uint8_t* to = &rgba[static_cast<size_t>(y) * static_cast<size_t>(frame.width) * 4];
-        for (int32_t x = 0; x < frame.width; ++x, from += 3, to += 4) {
-            to[0] = from[red];
-            to[1] = from[1];
-            to[2] = from[blue];
-        }
-    }
-}
-
 // --- the interface ---------------------------------------------------------------
 
 WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {}
@@ -405,7 +382,7 @@ uint64_t WebBackend::LossEpoch() const { return impl_->lossEpoch; }
 bool WebBackend::DisplayAvailable() const { return !impl_->exclusive || impl_->displayHeld; }
 
 void WebBackend::Present(const DisplayFrame& frame, bool wait) {
-    if (FrameIsUsable(frame)) {
+    if (frame.Usable()) {
         if (frame.width != impl_->canvasWidth || frame.height != impl_->canvasHeight) {
             lumaris_web_set_canvas_size(frame.width, frame.height);
             impl_->canvasWidth = frame.width;
@@ -413,7 +390,7 @@ void WebBackend::Present(const DisplayFrame& frame, bool wait) {
         }
         const size_t bytes = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4;
         if (impl_->rgba.size() != bytes) impl_->rgba.assign(bytes, 0xFF);
-        impl_->Convert(frame);
+        frame.ToRgbx(impl_->rgba.data());  // the canvas's alpha was set once
         lumaris_web_put_frame(impl_->rgba.data(), frame.width, frame.height);
     }
     if (wait) lumaris_web_wait_frame();

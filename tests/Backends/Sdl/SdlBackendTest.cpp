@@ -6,6 +6,7 @@
 
 #ifdef LUMARIS_HAVE_SDL
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
@@ -288,6 +289,8 @@ TEST(SdlBackendTest, F11SwitchesThePointerWithTheModeAndPrintScreenNeverStopsThe
     EXPECT_EQ(FilesIn(pictures.Path()), 2u);
 }
 
+enum class UserDirs { None, NamesBilder, Fifo, DevZero, Huge };
+
 // Where screenshots go, by the environment and the user's folders.
 TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
     TestSupport::TempDir home;
@@ -297,16 +300,20 @@ TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
     struct Case {
         const char* what;
         const char* picturesDir;  // $XDG_PICTURES_DIR, or none
-        bool userDirs;            // user-dirs.dirs names ~/Bilder
+        UserDirs userDirs;        // what user-dirs.dirs is
         bool picturesFolder;      // ~/Pictures exists
         std::string want;
     };
     const Case cases[] = {
-        {"the environment first", "Elsewhere", true, true, home.File("Elsewhere")},
-        {"then the user's folders", nullptr, true, true, home.File("Bilder")},
-        {"a folder that is not there is passed over", "Missing", true, true, home.File("Bilder")},
-        {"then ~/Pictures", nullptr, false, true, home.File("Pictures")},
-        {"else here", nullptr, false, false, "."},
+        {"the environment first", "Elsewhere", UserDirs::NamesBilder, true, home.File("Elsewhere")},
+        {"then the user's folders", nullptr, UserDirs::NamesBilder, true, home.File("Bilder")},
+        {"a folder that is not there is passed over", "Missing", UserDirs::NamesBilder, true, home.File("Bilder")},
+        {"then ~/Pictures", nullptr, UserDirs::None, true, home.File("Pictures")},
+        {"else here", nullptr, UserDirs::None, false, "."},
+        // Not waited on, not read without end: passed over.
+        {"a FIFO nobody writes", nullptr, UserDirs::Fifo, true, home.File("Pictures")},
+        {"a link to /dev/zero", nullptr, UserDirs::DevZero, true, home.File("Pictures")},
+        {"the line past the bound", nullptr, UserDirs::Huge, true, home.File("Pictures")},
     };
     ScopedEnv homeDir("HOME", home.Path().c_str());
     ScopedEnv config("XDG_CONFIG_HOME", nullptr);
@@ -317,11 +324,16 @@ TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
             setenv("XDG_PICTURES_DIR", home.File(c.picturesDir).c_str(), 1);
         else
             unsetenv("XDG_PICTURES_DIR");
-        std::filesystem::remove(home.File(".config/user-dirs.dirs"));
-        if (c.userDirs)
-            std::ofstream(home.File(".config/user-dirs.dirs")) << "# written by xdg-user-dirs-update\n"
-                                                                 "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                                 "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+        const std::string userDirs = home.File(".config/user-dirs.dirs");
+        std::filesystem::remove(userDirs);
+        const std::string lines = "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+        switch (c.userDirs) {
+            case UserDirs::None: break;
+            case UserDirs::NamesBilder: std::ofstream(userDirs) << "# written by xdg-user-dirs-update\n" << lines; break;
+            case UserDirs::Fifo: ASSERT_EQ(mkfifo(userDirs.c_str(), 0600), 0); break;
+            case UserDirs::DevZero: std::filesystem::create_symlink("/dev/zero", userDirs); break;
+            case UserDirs::Huge: std::ofstream(userDirs) << std::string(1 << 20, '#') << "\n" << lines; break;
+        }
         std::filesystem::remove(home.File("Pictures"));
         if (c.picturesFolder) std::filesystem::create_directory(home.File("Pictures"));
         EXPECT_EQ(Platform::Sdl::PicturesDirectory(), c.want);
@@ -332,10 +344,8 @@ TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
     when.tm_year = 126, when.tm_mon = 11, when.tm_mday = 18, when.tm_hour = 12, when.tm_min = 34, when.tm_sec = 56;
     when.tm_isdst = -1;
     std::time_t stamp = std::mktime(&when);
-    std::string first = Platform::Sdl::ScreenshotPath(home.Path(), stamp);
-    EXPECT_EQ(first, home.File("lumaris-20261218-123456.png"));
-    std::ofstream(first) << "taken";
-    EXPECT_EQ(Platform::Sdl::ScreenshotPath(home.Path(), stamp), home.File("lumaris-20261218-123456-2.png"));
+    EXPECT_EQ(Platform::Sdl::ScreenshotPath(home.Path(), stamp), home.File("lumaris-20261218-123456.png"));
+    EXPECT_EQ(Platform::Sdl::ScreenshotPath(home.Path(), stamp, 2), home.File("lumaris-20261218-123456-2.png"));
 }
 
 }  // namespace
