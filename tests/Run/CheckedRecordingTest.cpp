@@ -108,8 +108,8 @@ TEST(CheckedRecordingTest, OtherBitmapsThanTheRecordedOnesAreRefusedBeforeTheFir
         const std::string now = session.BitmapsSha256();
         TestSupport::Outcome replay = session.Play(played);
         EXPECT_EQ(replay.status, Run::ExitOutOfStep);
-        EXPECT_EQ(replay.summary.outOfStep,
-                  "before the first frame: the bitmaps' SHA-256 is " + now + ", the recording was made with " + recorded);
+        EXPECT_EQ(replay.summary.outOfStep, "before the first frame: the bitmaps' SHA-256 is " + now +
+                                                ", the recording was made with " + recorded);
         EXPECT_EQ(replay.trace, "") << "no frame ran";
     }
 }
@@ -134,9 +134,8 @@ TEST(CheckedRecordingTest, TheStateDigestCountsEveryFieldAndTheSeed) {
     Subunit7::TPlayer* player = Subunit7::TPlayer::Init(3, 100, 200, 10);
     ASSERT_NE(player, nullptr);
     Subunit7::Actors[1] = player;
-    Subunit7::Actors[7] = Subunit7::TMover::Init<Subunit7::TFlare>(1, 30, 40, 100, Subunit7::Real6(-3),
-                                                                   Subunit7::Real6(1), Subunit7::Real6(0),
-                                                                   Subunit7::Real6(0));
+    Subunit7::Actors[7] = Subunit7::TMover::Init<Subunit7::TFlare>(
+        1, 30, 40, 100, Subunit7::Real6(-3), Subunit7::Real6(1), Subunit7::Real6(0), Subunit7::Real6(0));
     const uint64_t filled = Run::StateDigest();
     // Pinned: the serialisation is fixed and the same on every platform (the
     // empty table is 100 zero bytes and the seed 0, little-endian).

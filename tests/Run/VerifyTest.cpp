@@ -47,8 +47,10 @@ TEST(VerifyTest, ARecordingIsInStepAndAnEditedOneIsRefusedAtTheFrameItLeavesItsC
     ASSERT_EQ(recorded.lines[3].rfind("60 Up+Shift @560+16 =", 0), 0u) << recorded.lines[3];
     const std::string wanted = recorded.lines[3].substr(recorded.lines[3].size() - 16);
     const std::string edited = recorded.Edited(3, "60 Down+Shift @560+16 =" + wanted, "edited");
-    const std::regex message("lumaris: replay out of step at frame 95: the scene's state digest is [0-9a-f]{16}, "
-                             "the recording has " + wanted + "\n");
+    const std::regex message(
+        "lumaris: replay out of step at frame 95: the scene's state digest is [0-9a-f]{16}, "
+        "the recording has " +
+        wanted + "\n");
     ProcessResult replay = RunProcess(Exe, {"--headless", "--input", edited, "--trace", recorded.dir.File("t")});
     EXPECT_EQ(replay.status, 3);
     EXPECT_TRUE(std::regex_match(replay.err, message)) << replay.err;
@@ -88,10 +90,14 @@ TEST(VerifyTest, WhatCannotBeCheckedIsSaid) {
         std::string err;
     } cases[] = {
         {{"--verify", old}, 1, old + ": 78 frames, not checked: it holds no state digests\n", ""},
-        {{"--verify", dir.File("keys")}, 1, dir.File("keys") + ": 30 frames, not checked: it holds no state digests\n",
+        {{"--verify", dir.File("keys")},
+         1,
+         dir.File("keys") + ": 30 frames, not checked: it holds no state digests\n",
          ""},
-        {{"--verify", dir.File("missing")}, 2, "", "lumaris: cannot read " + dir.File("missing") +
-                                                       ": No such file or directory\n"},
+        {{"--verify", dir.File("missing")},
+         2,
+         "",
+         "lumaris: cannot read " + dir.File("missing") + ": No such file or directory\n"},
         {{"--verify", old, "--window"}, 2, "", "lumaris: options --verify and --window exclude each other\n"},
         {{"--verify", old, "--input", old}, 2, "", "lumaris: options --verify and --input exclude each other\n"},
     };

@@ -105,8 +105,10 @@ inline std::string ScriptOfTrace(const std::string& trace) {
     for (const std::string& line : SplitLines(trace)) {
         std::string keys;
         for (char c : TraceArray(line, "keys").value_or(""))
-            if (c == ',') keys += '+';
-            else if (c != '"') keys += c;
+            if (c == ',')
+                keys += '+';
+            else if (c != '"')
+                keys += c;
         std::string readings = TraceArray(line, "ticks").value_or("");
         if (readings.empty()) {
             const size_t tick = line.find("\"tick\":") + 7;
