@@ -44,9 +44,21 @@ target_link_options(lumaris PRIVATE
   "SHELL:--preload-file ${LUMARIS_OUT}/Test1.BMP@/Test1.BMP"
   "SHELL:--preload-file ${LUMARIS_OUT}/Test2.BMP@/Test2.BMP")
 set_property(TARGET lumaris APPEND PROPERTY LINK_DEPENDS ${LUMARIS_OUT}/Test1.BMP ${LUMARIS_OUT}/Test2.BMP)
-foreach(page index.html lumaris-page.js)
+foreach(page index.html lumaris-page.js lumaris-controls.js manifest.webmanifest)
   configure_file(web/${page} ${LUMARIS_OUT}/${page} COPYONLY)
 endforeach()
+# The worker's cache is named by the version, so a new version replaces it.
+configure_file(web/sw.js.in ${LUMARIS_OUT}/sw.js @ONLY)
+# The installed page's icons: the ship, drawn by the generator.
+foreach(size 192 512)
+  add_custom_command(
+    OUTPUT ${LUMARIS_OUT}/icon-${size}.png
+    COMMAND ${LUMARIS_HOST_GENBITMAPS} --icon ${size} ${LUMARIS_OUT}/icon-${size}.png
+    DEPENDS host_genbitmaps ${LUMARIS_HOST_GENBITMAPS}
+    COMMENT "Drawing the page's ${size} x ${size} icon")
+  list(APPEND LUMARIS_WEB_ICONS ${LUMARIS_OUT}/icon-${size}.png)
+endforeach()
+add_custom_target(web_icons ALL DEPENDS ${LUMARIS_WEB_ICONS})
 
 # --- the unit suite, with GoogleTest built from source for the web
 if(LUMARIS_TESTS)

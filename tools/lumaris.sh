@@ -88,6 +88,7 @@ run_web_tests() {
   ctest --test-dir "$WEB_BUILD" --output-on-failure -j "$JOBS"
   timeout 600 python3 tests/web/e2e_test.py "$WEB_BUILD/bin" build/release/bin/lumaris \
     tests/data/golden-ship.keys tests/data/golden-enemy.keys
+  timeout 300 python3 tests/web/mobile_test.py "$WEB_BUILD/bin" build/release/bin/lumaris
 }
 
 run_tests() {

@@ -9,6 +9,10 @@
   const HEADLESS_ONLY = ['input', 'tick-start', 'tick-step', 'pixel-format', 'capture', 'capture-frames'];
   const INPUT_DIR = '/input';
   const CAPTURE_DIR = '/captures';
+  // Every run in the window is recorded, so that "Save recording" can offer it afterwards.
+  const RECORDING = '/recordings/lumaris.rec';
+  // A recording opened from a file waits here while the page starts again to play it.
+  const OPENED_KEY = 'lumaris-opened-recording';
 
   // index.html?input=keys.txt&trace&frames=500 -> --headless --input=/input/keys.txt --trace=/dev/stdout ...
   // The program's own parser judges every option, so a bad one is reported as on the desktop.
@@ -19,7 +23,7 @@
     let headless = false;
     for (const [name, value] of query) {
       if (HEADLESS_ONLY.includes(name) || name === 'headless') headless = true;
-      if (name === 'headless') continue;
+      if (name === 'headless' || name === 'play') continue;
       if (name === 'trace') {
         args.push('--trace=/dev/stdout');  // each line to the console
       } else if (name === 'input') {
@@ -35,7 +39,44 @@
     }
     if (capture) args.push('--capture=' + CAPTURE_DIR);
     if (headless) args.unshift('--headless');
-    return { args, input, capture };
+    const record = !headless && !query.has('record');
+    if (record) args.push('--record=' + RECORDING);
+    return { args, input, capture, record };
+  }
+
+  // A recording opened by the player: played in the window, not headless.
+  function openedRecording(query) {
+    if (!query.has('play')) return null;
+    const kept = sessionStorage.getItem(OPENED_KEY);
+    if (kept === null) return null;
+    const { name, data } = JSON.parse(kept);
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    return { name: name.replace(/[^A-Za-z0-9._-]/g, '_') || 'recording', bytes };
+  }
+
+  async function openRecording(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    let binary = '';
+    for (let at = 0; at < bytes.length; at += 0x8000)
+      binary += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+    try {
+      sessionStorage.setItem(OPENED_KEY, JSON.stringify({ name: file.name, data: btoa(binary) }));
+    } catch (error) {
+      note('cannot open ' + file.name + ': ' + error.message);
+      return;
+    }
+    location.href = location.pathname + '?play';
+  }
+
+  function saveRecording() {
+    let bytes;
+    try { bytes = Module.FS.readFile(RECORDING); } catch (error) { note('no recording to save'); return; }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    link.download = 'lumaris-' + new Date().toISOString().replace(/[:.]/g, '-') + '.rec';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
   }
 
   function say(text) { element('status').textContent = text; }
@@ -118,8 +159,9 @@
     }
   }
 
-  async function ended(status, capture) {
+  async function ended(status, capture, record) {
     if (capture) await reportCaptures(Module.FS);
+    if (record) element('save-recording').disabled = false;
     console.log('exit ' + status);
     element('ended-text').textContent =
       status === 0 ? 'Lumaris has ended.' : 'Lumaris has ended with exit status ' + status + '.';
@@ -129,9 +171,16 @@
   }
 
   async function start() {
-    const { args, input, capture } = commandLineOf(new URLSearchParams(location.search));
+    const query = new URLSearchParams(location.search);
+    const { args, input, capture, record } = commandLineOf(query);
     let inputBytes = null;
-    if (input !== null) {
+    const opened = openedRecording(query);
+    if (opened !== null) {
+      args.push('--input=' + INPUT_DIR + '/' + opened.name);
+      inputBytes = opened.bytes;
+    } else if (input !== null) {
+      if (new URL(input, location.href).origin !== location.origin)
+        throw new Error('lumaris: the key script ' + input + ' is not on this page\'s server');
       const response = await fetch(input);
       if (!response.ok) throw new Error('cannot fetch the key script ' + input + ' (' + response.status + ')');
       inputBytes = new Uint8Array(await response.arrayBuffer());
@@ -147,9 +196,10 @@
           Module.FS.writeFile(args.find((a) => a.startsWith('--input=')).slice(8), inputBytes);
         }
         if (capture) Module.FS.mkdir(CAPTURE_DIR);
+        if (record) Module.FS.mkdir(RECORDING.slice(0, RECORDING.lastIndexOf('/')));
       }],
       onRuntimeInitialized: () => { say('Running.'); element('canvas').focus(); },
-      onLumarisEnd: (status) => { ended(status, capture); },
+      onLumarisEnd: (status) => { ended(status, capture, record); },
       onAbort: (what) => { say('Lumaris stopped: ' + what); },
     };
     const script = document.createElement('script');
@@ -157,12 +207,59 @@
     document.body.appendChild(script);
   }
 
+  // Full screen on the picture's container where the browser allows it, else on
+  // the whole page; in landscape where the browser lets a page lock it.
+  async function fullScreen() {
+    const targets = [element('screen'), document.documentElement];
+    let done = false;
+    for (const target of targets) {
+      const request = target.requestFullscreen || target.webkitRequestFullscreen;
+      if (!request) continue;
+      try {
+        await request.call(target);
+        done = true;
+        break;
+      } catch (error) {
+        note('Full screen refused: ' + error.message);
+      }
+    }
+    if (!done) {
+      note('This browser does not show pages in full screen.');
+      return;
+    }
+    if (screen.orientation && screen.orientation.lock)
+      screen.orientation.lock('landscape').catch(() => note('This browser keeps the screen\'s orientation.'));
+  }
+
+  function attachDrops() {
+    const drop = (on) => (event) => {
+      event.preventDefault();
+      document.body.classList.toggle('dropping', on);
+    };
+    document.addEventListener('dragover', drop(true));
+    document.addEventListener('dragleave', drop(false));
+    document.addEventListener('drop', (event) => {
+      drop(false)(event);
+      const file = event.dataTransfer && event.dataTransfer.files[0];
+      if (file) openRecording(file);
+    });
+  }
+
   element('again').addEventListener('click', () => location.reload());
   element('fullscreen').addEventListener('click', (event) => {
     event.currentTarget.blur();
-    element('screen').requestFullscreen().catch((error) => note('Full screen refused: ' + error.message));
+    fullScreen();
     element('canvas').focus();
   });
+  element('save-recording').addEventListener('click', saveRecording);
+  element('open-recording').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    if (file) openRecording(file);
+  });
+  attachDrops();
+  // Installable and offline: the worker keeps the page's files.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:')
+    navigator.serviceWorker.register('sw.js').catch((error) => note('offline use unavailable: ' + error.message));
   setInterval(showFrameRate, 1000);
   start().catch((error) => { say(error.message); console.log('exit 2'); });
 })();

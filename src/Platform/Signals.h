@@ -10,7 +10,11 @@ namespace Platform {
 // file's name, instead of a death without a word.
 void IgnoreWriteSignals();
 
+// Until CloseSignalsWaitForTheLoop, such a signal ends the program at once
+// with status 0 (the start may be stuck in a display that never answers).
 void InstallCloseSignals();
+// From the first frame on, a signal is a close request the loop takes.
+void CloseSignalsWaitForTheLoop();
 // True once after a signal arrived.
 bool TakeCloseRequest();
 

@@ -17,7 +17,8 @@ using Clock = std::chrono::steady_clock;
 // Times each frame from its start to the end of its flip.
 class FrameTimer final : public MainUnt7::FrameObserver {
 public:
-    explicit FrameTimer(uint64_t expected) { times_.reserve(static_cast<size_t>(std::min<uint64_t>(expected, 1u << 24))); }
+    // Room for a usual run at once; a longer one grows as it goes.
+    explicit FrameTimer(uint64_t expected) { times_.reserve(static_cast<size_t>(std::min<uint64_t>(expected, 1u << 16))); }
     void FrameBegin(uint32_t) override {
         begin_ = Clock::now();
         if (times_.empty()) first_ = begin_;
@@ -44,15 +45,12 @@ double Quantile(const std::vector<double>& sorted, double q) {
 }  // namespace
 
 KeyScript HeavyScript(uint64_t frames) {
-    // To the left edge first, where bullets and lights cross the whole screen.
-    std::string text = std::to_string(std::min<uint64_t>(frames, 50)) + " Ctrl+Alt+Shift+Left\n";
-    for (uint64_t done = 50; done < frames; done += 40) {
-        const uint64_t count = std::min<uint64_t>(40, frames - done);
-        text += std::to_string(count) + (done % 80 == 50 ? " Ctrl+Alt+Shift+Up\n" : " Ctrl+Alt+Shift+Down\n");
-    }
-    std::string error;
-    std::optional<KeyScript> script = KeyScript::Parse(text, error);
-    return script ? *script : KeyScript{};
+    const uint16_t weapons = KeyCtrl | KeyAlt | KeyShift;
+    // To the left edge first, where bullets and lights cross the whole screen,
+    // then up and down for ever: the keys of any count, made as they are read.
+    return KeyScript::Repeating({ScriptRun{50, uint16_t(weapons | KeyLeft)}},
+                                {ScriptRun{40, uint16_t(weapons | KeyUp)}, ScriptRun{40, uint16_t(weapons | KeyDown)}},
+                                frames);
 }
 
 BenchmarkFigures FiguresOf(std::vector<double> frameSeconds, double seconds) {

@@ -3,6 +3,7 @@
 #include "Formats/BmpDecoder.h"
 #include "Formats/Sha256.h"
 #include "Platform/Input.h"
+#include "Platform/Signals.h"
 #include "Run/Capture.h"
 #include "Run/OutputFiles.h"
 #include "Run/StateDigest.h"
@@ -82,6 +83,8 @@ bool Journal::BitmapsDiffer(const std::string& bitmaps) {
 // --- frames ----------------------------------------------------------------------
 
 void Journal::FrameBegin(uint32_t frame) {
+    // The program reached its loop: a signal now closes it through the loop.
+    Platform::CloseSignalsWaitForTheLoop();
     // The frame before was cut short by an error: it is complete as it is.
     if (frameOpen_) CompleteFrame(Platform::TheKeyboard().TakePolls());
     frameOpen_ = true;

@@ -296,7 +296,19 @@ std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& e
     return script;
 }
 
+KeyScript KeyScript::Repeating(std::vector<ScriptRun> lead, std::vector<ScriptRun> cycle, uint64_t frames) {
+    KeyScript script;
+    for (const ScriptRun& run : lead) script.leadFrames_ += run.frames;
+    for (const ScriptRun& run : cycle) script.cycleFrames_ += run.frames;
+    script.runs_ = std::move(lead);
+    script.runs_.insert(script.runs_.end(), cycle.begin(), cycle.end());
+    script.total_ = script.cycleFrames_ > 0 ? frames : std::min(frames, script.leadFrames_);
+    return script;
+}
+
 const ScriptRun& KeyScript::RunAt(uint64_t frame, uint64_t& offset) const {
+    // A frame past the lead of a repeating script is its place in the cycle.
+    if (cycleFrames_ > 0 && frame > leadFrames_) frame = leadFrames_ + 1 + (frame - leadFrames_ - 1) % cycleFrames_;
     if (frame < cursorStart_) {
         cursorRun_ = 0;
         cursorStart_ = 1;

@@ -96,6 +96,11 @@ public:
     // warning, when given, says so.
     static std::optional<KeyScript> Load(const std::string& path, std::string& error, std::string* warning = nullptr);
 
+    // The lead's runs once, then the cycle's again and again, frames in all:
+    // a script of any length in the room of a few lines. Format() and
+    // Runs() give the lead and one cycle.
+    static KeyScript Repeating(std::vector<ScriptRun> lead, std::vector<ScriptRun> cycle, uint64_t frames);
+
     // Keys held in frame n (from 1); 0 beyond the end.
     uint16_t KeysAt(uint64_t frame) const;
     // Reading number `reading` (from 0) of frame n; past the end, frame n
@@ -121,6 +126,9 @@ private:
     uint64_t total_ = 0;
     bool hasDigests_ = false;
     std::optional<RecordingInfo> info_;
+    // Repeating: runs_ is the lead (leadFrames_) and then the cycle.
+    uint64_t leadFrames_ = 0;
+    uint64_t cycleFrames_ = 0;
     // Lookup cursor: scripts are read frame after frame.
     mutable size_t cursorRun_ = 0;
     mutable uint64_t cursorStart_ = 1;

@@ -3,6 +3,11 @@
 // them on one line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -89,6 +94,33 @@ TEST(BenchmarkTest, TheProgramPrintsOneLine) {
     TestSupport::ProcessResult clash = TestSupport::RunProcess(LUMARIS_EXE, {"--benchmark", "--window"});
     EXPECT_EQ(clash.status, 2);
     EXPECT_NE(clash.err.find("--benchmark"), std::string::npos);
+}
+
+TEST(BenchmarkTest, TheLongestRunStartsAtOnceInLittleMemoryAndStopsOnSigint) {
+    TestSupport::TempDir dir;
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+#ifndef __SANITIZE_ADDRESS__  // its shadow memory needs far more address space
+        // Far below what the fight's keys for every frame would take.
+        struct rlimit memory {size_t{1} << 30, size_t{1} << 30};
+        setrlimit(RLIMIT_AS, &memory);
+#endif
+        freopen(dir.File("out").c_str(), "w", stdout);
+        TestSupport::ExecProgram(LUMARIS_EXE, {"--benchmark", "--frames", "4294967295", "--trace", dir.File("t")});
+    }
+    bool started = false;
+    for (int i = 0; i < 3000 && !started; ++i) {
+        started = TestSupport::ReadText(dir.File("t")).find('\n') != std::string::npos;
+        if (!started) usleep(10 * 1000);
+    }
+    kill(child, SIGINT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(started) << "no frame within 30 s";
+    ASSERT_TRUE(WIFEXITED(status)) << "died by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TestSupport::ReadText(dir.File("out")).rfind("lumaris benchmark: ", 0), 0u);
 }
 
 }  // namespace

@@ -93,6 +93,27 @@ TEST(KeyScriptTest, PlainLinesReadTheVirtualClockAndTimedLinesTheirOwn) {
     EXPECT_EQ(KeyScript().TickAt(3, 0, clock), 1032u) << "an empty script is all virtual";
 }
 
+TEST(KeyScriptTest, ARepeatingScriptPlaysItsLeadOnceThenItsCycleToTheEnd) {
+    using Run::ScriptRun;
+    const Run::KeyScript script = Run::KeyScript::Repeating(
+        {ScriptRun{3, Run::KeyLeft}}, {ScriptRun{2, Run::KeyUp}, ScriptRun{1, Run::KeyDown}}, 4000000000u);
+    EXPECT_EQ(script.TotalFrames(), 4000000000u);
+    struct Case {
+        uint64_t frame;
+        uint16_t keys;
+    };
+    for (const Case& c : {Case{1, Run::KeyLeft}, Case{3, Run::KeyLeft}, Case{4, Run::KeyUp}, Case{5, Run::KeyUp},
+                          Case{6, Run::KeyDown}, Case{7, Run::KeyUp}, Case{9, Run::KeyDown}, Case{3999999999u, Run::KeyDown},
+                          Case{4000000000u, Run::KeyUp}, Case{4000000001u, 0}, Case{2, Run::KeyLeft}}) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(script.KeysAt(c.frame), c.keys);
+    }
+    Run::VirtualClock clock{100, 10};
+    EXPECT_EQ(script.TickAt(8, 0, clock), 170u) << "the virtual clock counts every frame";
+    EXPECT_EQ(Run::KeyScript::Repeating({ScriptRun{3, Run::KeyLeft}}, {}, 10).TotalFrames(), 3u);
+    EXPECT_EQ(Run::KeyScript::Repeating({ScriptRun{3, Run::KeyLeft}}, {ScriptRun{2, Run::KeyUp}}, 2).KeysAt(3), 0);
+}
+
 TEST(RecordingTest, FramesShareALineWhileKeysMatchAndTheClockStepsEvenly) {
     struct Frame {
         uint16_t keys;
