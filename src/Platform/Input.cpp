@@ -32,10 +32,6 @@ void Keyboard::Set(int vk, bool held) {
     if (!Valid(vk)) return;
     down_[vk] = held;
     latched_[vk] = held;
-    // Neither a pad nor a side of a modifier may add to the scripted state.
-    padDown_[vk] = false;
-    int left = 0, right = 0;
-    if (SidesOf(vk, left, right)) down_[left] = down_[right] = latched_[left] = latched_[right] = false;
 }
 
 void Keyboard::HoldFromPad(int vk, bool held) {

@@ -6,24 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace Platform {
+#include "Platform/VirtualKeys.h"
 
-inline constexpr int VK_SHIFT = 0x10;
-inline constexpr int VK_CONTROL = 0x11;
-inline constexpr int VK_MENU = 0x12;
-inline constexpr int VK_ESCAPE = 0x1B;
-inline constexpr int VK_LEFT = 0x25;
-inline constexpr int VK_UP = 0x26;
-inline constexpr int VK_RIGHT = 0x27;
-inline constexpr int VK_DOWN = 0x28;
-inline constexpr int VK_F4 = 0x73;
-inline constexpr int VK_F12 = 0x7B;
-inline constexpr int VK_LSHIFT = 0xA0;
-inline constexpr int VK_RSHIFT = 0xA1;
-inline constexpr int VK_LCONTROL = 0xA2;
-inline constexpr int VK_RCONTROL = 0xA3;
-inline constexpr int VK_LMENU = 0xA4;
-inline constexpr int VK_RMENU = 0xA5;
+namespace Platform {
 
 // One query of GetAsyncKeyState, kept so a run can be traced or recorded.
 struct KeyPoll {
@@ -33,13 +18,13 @@ struct KeyPoll {
 
 class Keyboard {
 public:
-    // Fed by the backends. Sided keys (VK_LSHIFT ...) are tracked apart so
+    // Written by the journal alone, from the backends' key messages or from
+    // the input it plays. Sided keys (VK_LSHIFT ...) are tracked apart so
     // releasing one side leaves the other held.
     void Press(int vk);
     void Release(int vk);
     // A scripted state: down exactly when held, with no memory of earlier
-    // presses of the key or, for a modifier, of either of its sides, and
-    // whatever a pad holds.
+    // presses of the key.
     void Set(int vk, bool held);
     // Gamepads hold keys in a layer of their own, so a key held both on the
     // keyboard and on a pad stays down until both let go of it.

@@ -10,6 +10,9 @@ namespace Platform {
 
 inline constexpr uint32_t WM_NULL = 0x0000;
 inline constexpr uint32_t WM_SIZE = 0x0005;
+// The window lost the keyboard (to another window or to a dialog): key
+// releases no longer reach it, so no key it saw go down stays held.
+inline constexpr uint32_t WM_KILLFOCUS = 0x0008;
 inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
 inline constexpr uint32_t WM_QUIT = 0x0012;
@@ -23,7 +26,8 @@ inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr uint32_t SIZE_RESTORED = 0;
 inline constexpr uint32_t SIZE_MINIMIZED = 1;
 
-// lParam bits of key messages: the modifiers held when the key went down.
+// lParam bits of key messages: the modifiers held when the key went down
+// (Platform/KeyMessage.h builds and reads the rest).
 inline constexpr int32_t KEYMOD_SHIFT = 0x1;
 inline constexpr int32_t KEYMOD_CTRL = 0x2;
 inline constexpr int32_t KEYMOD_ALT = 0x4;

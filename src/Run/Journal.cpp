@@ -3,6 +3,7 @@
 #include "Formats/BmpDecoder.h"
 #include "Formats/Sha256.h"
 #include "Platform/Input.h"
+#include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 #include "Run/Capture.h"
 #include "Run/OutputFiles.h"
@@ -17,6 +18,9 @@ namespace {
 // More readings than this in one frame are served but not kept: no frame of
 // the program takes more than a few.
 constexpr size_t MaxReadingsKept = 65536;
+// Messages taken from the backend behind a key message, at most: a window
+// system's batch of events is smaller.
+constexpr size_t MaxMessagesAhead = 64;
 
 uint16_t KeysOf(const std::vector<Platform::KeyPoll>& polls) {
     uint16_t keys = 0;
@@ -35,6 +39,14 @@ std::string BitmapsSha256() {
         if (std::optional<std::vector<uint8_t>> bytes = Platform::ReadWholeFile(MainUnt7::Basic->BitmapPath(n)))
             sha.Add(*bytes);
     return sha.Hex();
+}
+
+int32_t ModifiersOf(uint16_t keys) {
+    int32_t modifiers = 0;
+    if (keys & KeyShift) modifiers |= Platform::KEYMOD_SHIFT;
+    if (keys & KeyCtrl) modifiers |= Platform::KEYMOD_CTRL;
+    if (keys & KeyAlt) modifiers |= Platform::KEYMOD_ALT;
+    return modifiers;
 }
 
 }  // namespace
@@ -138,14 +150,17 @@ void Journal::CheckStep(std::optional<uint64_t> expected, uint64_t digest) {
 }
 
 // Keys of the input as the ship's poll will see them: held exactly as the
-// input says, whatever the real keyboard did since the frame before.
+// input says. The backend's key messages are not applied meanwhile.
 void Journal::ApplyKeys(uint16_t keys) {
     Platform::Keyboard& keyboard = Platform::TheKeyboard();
     for (const ScriptKeyInfo& key : ScriptKeys()) {
         const bool held = (keys & key.bit) != 0;
         if (key.bit == KeyEsc || key.bit == KeyF12) {
             // These reach the form as key presses, like real ones.
-            if (held && (heldKeys_ & key.bit) == 0) PressKey(key.vk, keys);
+            if (held && (heldKeys_ & key.bit) == 0) {
+                keyboard.Press(key.vk);
+                system_.PostMessage(Platform::KeyMessage(key.vk, key.vk, true, ModifiersOf(keys), window_));
+            }
             if (!held) keyboard.Release(key.vk);
         } else {
             keyboard.Set(key.vk, held);
@@ -154,18 +169,35 @@ void Journal::ApplyKeys(uint16_t keys) {
     heldKeys_ = keys;
 }
 
-void Journal::PressKey(int vk, uint16_t keys) {
-    int32_t modifiers = 0;
-    if (keys & KeyShift) modifiers |= Platform::KEYMOD_SHIFT;
-    if (keys & KeyCtrl) modifiers |= Platform::KEYMOD_CTRL;
-    if (keys & KeyAlt) modifiers |= Platform::KEYMOD_ALT;
-    Platform::TheKeyboard().Press(vk);
-    Platform::TMsg msg;
-    msg.message = (modifiers & Platform::KEYMOD_ALT) ? Platform::WM_SYSKEYDOWN : Platform::WM_KEYDOWN;
-    msg.wParam = static_cast<uint32_t>(vk);
-    msg.lParam = modifiers;
-    msg.window = window_;
-    system_.PostMessage(msg);
+// Live, the keyboard follows the backend's key messages in their order. The
+// ship's poll reads the keyboard as the window system last reported it, so
+// keys that went down together (two pad buttons, a diagonal of the stick)
+// show together in the next frame: what the backend already has behind a
+// key message is taken and applied with it, and handed on after it; while
+// any is ahead, whatever more comes is taken too.
+bool Journal::ApplyToKeyboard(const Platform::TMsg& msg) {
+    Platform::Keyboard& keyboard = Platform::TheKeyboard();
+    if (msg.message == Platform::WM_KILLFOCUS) {
+        keyboard.ReleaseAll();
+        return true;
+    }
+    std::optional<Platform::KeyTransition> key = Platform::KeyTransitionOf(msg);
+    if (!key) return false;
+    if (key->source == Platform::KeySource::Pad)
+        keyboard.HoldFromPad(key->sided, key->down);
+    else if (key->down)
+        keyboard.Press(key->sided);
+    else
+        keyboard.Release(key->sided);
+    return true;
+}
+
+void Journal::TakeKeysAhead() {
+    Platform::TMsg next;
+    while (ahead_.size() < MaxMessagesAhead && system_.PeekMessage(next)) {
+        ApplyToKeyboard(next);
+        ahead_.push_back(next);
+    }
 }
 
 bool Journal::ShouldStop(uint32_t frame) const {
@@ -216,8 +248,19 @@ bool Journal::PeekMessage(Platform::TMsg& msg) {
         msg = Platform::TMsg{Platform::WM_QUIT, 0, 0, window_};
         return true;
     }
+    // What came since is applied before the next message is handed on, as
+    // the keyboard would have it at once.
+    if (!ahead_.empty()) TakeKeysAhead();
+    // What the program posted comes first, as the backend would give it.
+    for (std::deque<Platform::TMsg>* queue : {&posted_, &ahead_}) {
+        if (queue->empty()) continue;
+        msg = queue->front();
+        queue->pop_front();
+        return true;
+    }
     if (system_.PeekMessage(msg)) {
         wakePending_ = false;  // something came: no need to wake the loop
+        if (input_ == nullptr && ApplyToKeyboard(msg)) TakeKeysAhead();
         return true;
     }
     if (!wakePending_) return false;
@@ -226,8 +269,16 @@ bool Journal::PeekMessage(Platform::TMsg& msg) {
     return true;
 }
 
+void Journal::PostMessage(const Platform::TMsg& msg) {
+    // Behind messages taken ahead, the program's own still come first.
+    if (!ahead_.empty() || !posted_.empty())
+        posted_.push_back(msg);
+    else
+        system_.PostMessage(msg);
+}
+
 void Journal::WaitMessage() {
-    if (ended_) return;
+    if (ended_ || !ahead_.empty() || !posted_.empty()) return;
     // A run with frames left goes on after a frame, as a desktop's events
     // would wake it, instead of waiting for input that may never come.
     if (HasFramesLeft() && framesSinceWait_ > 0) {

@@ -1,14 +1,17 @@
 #pragma once
 // The journal of a run: it stands between the program and the window system
-// backend. Recording, it writes for every frame the keys the ship's poll saw
-// and the clock readings the program took; playing a recording or a key
-// script, it serves both back and the backend's own keys and clock go
-// unused (its messages still come, so Esc and F12 from the real keyboard end
-// a window run). It also keeps the run's course: the frames left, the frame
+// backend, and it is the only writer of the keyboard. Live, it applies each
+// of the backend's key messages to the keyboard as it hands it on; recording,
+// it writes for every frame the keys the ship's poll saw and the clock
+// readings the program took. Playing a recording or a key script, it sets
+// the keys and serves the readings itself and the backend's own keys and
+// clock go unused (its messages still come, so Esc and F12 from the real
+// keyboard end a window run). It also keeps the run's course: the frames left, the frame
 // number captures are named by, the trace, and the end of a used-up input
 // as Esc would end it.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,14 +65,17 @@ public:
     bool HasDisplay() const override { return system_.HasDisplay(); }
     bool PeekMessage(Platform::TMsg& msg) override;
     void WaitMessage() override;
-    void PostMessage(const Platform::TMsg& msg) override { system_.PostMessage(msg); }
+    void PostMessage(const Platform::TMsg& msg) override;
     uint32_t TickCount() override;
     void Beep() override { system_.Beep(); }
     void ShowMessageBox(Platform::BoxKind kind, const std::string& title, const std::string& text) override;
 
 private:
     void ApplyKeys(uint16_t keys);
-    void PressKey(int vk, uint16_t keys);
+    // Live: a key message (or the loss of the keyboard) into the keyboard;
+    // false for other messages.
+    bool ApplyToKeyboard(const Platform::TMsg& msg);
+    void TakeKeysAhead();
     // The frame's record is complete: into the recording.
     void CompleteFrame(const std::vector<Platform::KeyPoll>& polls);
     // Compares the state after the frame with the input's digest, if it has one there.
@@ -100,6 +106,8 @@ private:
     uint16_t heldKeys_ = 0;             // served in the frame before
     uint32_t framesSinceWait_ = 0;
     bool wakePending_ = false;
+    std::deque<Platform::TMsg> ahead_;   // taken from the backend with a key message, applied
+    std::deque<Platform::TMsg> posted_;  // posted while messages were ahead
     bool ended_ = false;
     int errorsReported_ = 0;
     uint64_t framesCompleted_ = 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Platform/Input.h"
+#include "Platform/KeyMessage.h"
 #include "support/GameWorld.h"
 
 using namespace DDraw;
@@ -163,7 +164,8 @@ TEST(StartupTest, EscAndF12CloseButNotWithAlt) {
 TEST(StartupTest, AltF4ThroughTheWindowDoesNotClose) {
     GameWorld world;
     world.Start();
-    world.backend.PressKey(Platform::VK_F4, Platform::KEYMOD_ALT);
+    world.backend.PostMessage(
+        Platform::KeyMessage(Platform::VK_F4, Platform::VK_F4, true, Platform::KEYMOD_ALT, world.Basic().Handle()));
     world.application->HandleMessage();  // the paint of the new window
     world.application->HandleMessage();  // Alt+F4
     EXPECT_FALSE(world.application->Terminated());

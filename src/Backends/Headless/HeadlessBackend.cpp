@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/Input.h"
+#include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 
 namespace Platform {
@@ -63,30 +64,15 @@ bool HeadlessBackend::PeekMessage(TMsg& msg) {
 
 void HeadlessBackend::WaitMessage() {
     if (!queue_.empty()) return;
-    TMsg msg;
-    msg.window = window_;
     // Nothing will ever arrive: end the run as Esc would, and if even that
     // does not close the program, stop the loop.
-    if (emptyWaits_++ == 0) {
-        msg.message = WM_KEYDOWN;
-        msg.wParam = VK_ESCAPE;
-    } else {
-        msg.message = WM_QUIT;
-    }
-    queue_.push_back(msg);
+    if (emptyWaits_++ == 0)
+        queue_.push_back(KeyMessage(VK_ESCAPE, VK_ESCAPE, true, 0, window_));
+    else
+        queue_.push_back(TMsg{WM_QUIT, 0, 0, window_});
 }
 
 void HeadlessBackend::PostMessage(const TMsg& msg) { queue_.push_back(msg); }
-
-void HeadlessBackend::PressKey(int vk, int32_t modifiers) {
-    TheKeyboard().Press(vk);
-    TMsg msg;
-    msg.message = (modifiers & KEYMOD_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    msg.wParam = static_cast<uint32_t>(vk);
-    msg.lParam = modifiers;
-    msg.window = window_;
-    PostMessage(msg);
-}
 
 void HeadlessBackend::EndInput() {
     std::deque<TMsg> kept;

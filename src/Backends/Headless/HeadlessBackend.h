@@ -68,9 +68,6 @@ public:
     // --- for tests
     // Sets the virtual clock (tests of the animation at its wrap).
     void SetTick(uint32_t tick) { tick_ = tick; }
-    // Queue a key press as the window system would: the key goes down and
-    // its key-down message is queued.
-    void PressKey(int vk, int32_t modifiers = 0);
     // Drops every queued message but the quit message.
     void EndInput();
     // The program loses the display (another program took it) or gets it back.

@@ -7,8 +7,9 @@
 #include <deque>
 #include <optional>
 
-#include "Platform/Input.h"
+#include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
+#include "Platform/VirtualKeys.h"
 #include "Backends/Sdl/SdlBeep.h"
 #include "Backends/Sdl/SdlGamepad.h"
 #include "Backends/Sdl/SdlKeys.h"
@@ -115,9 +116,8 @@ struct SdlBackend::Impl {
     std::optional<TMsg> Translate(const SDL_Event& event);
     std::optional<TMsg> TranslateWindowEvent(const SDL_WindowEvent& event);
     void HandleOwnKeys(const SDL_KeyboardEvent& key);
-    TMsg KeyMessage(const SDL_KeyboardEvent& key);
+    TMsg KeyMessageOf(const SDL_KeyboardEvent& key);
     void QueuePadKeys(const SDL_Event& event);
-    TMsg KeyTransition(int vk, bool down, int32_t modifiers);
     std::optional<TMsg> CloseMessage();
     std::optional<TMsg> PaintMessage();
     std::optional<TMsg> MouseMoveMessage();
@@ -567,15 +567,15 @@ void SdlBackend::Impl::QueuePadKeys(const SDL_Event& event) {
     int32_t modifiers = Sdl::ModifierBitsOf(SDL_GetModState()) | gamepads.ModifierBits();
     for (const Sdl::PadKey& key : padKeys) {
         if (key.down) paintsHeldAfterDialog = false;
-        events.push_back(KeyTransition(key.vk, key.down, modifiers));
+        events.push_back(KeyMessage(key.vk, key.vk, key.down, modifiers, TheWindow, KeySource::Pad));
     }
 }
 
 std::optional<TMsg> SdlBackend::Impl::Translate(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN) paintsHeldAfterDialog = false;
     switch (event.type) {
-        case SDL_KEYDOWN: HandleOwnKeys(event.key); return KeyMessage(event.key);
-        case SDL_KEYUP: return KeyMessage(event.key);
+        case SDL_KEYDOWN: HandleOwnKeys(event.key); return KeyMessageOf(event.key);
+        case SDL_KEYUP: return KeyMessageOf(event.key);
         case SDL_MOUSEMOTION: return MouseMoveMessage();
         case SDL_QUIT: return CloseMessage();
         case SDL_WINDOWEVENT: return TranslateWindowEvent(event.window);
@@ -598,9 +598,8 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
         case SDL_WINDOWEVENT_CLOSE: return CloseMessage();
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Key releases no longer reach us: nothing may stay held.
-            TheKeyboard().ReleaseAll();
             LoseDisplay();
-            return MessageOf(WM_NULL);
+            return MessageOf(WM_KILLFOCUS);
         case SDL_WINDOWEVENT_HIDDEN:
             LoseDisplay();
             return MessageOf(WM_NULL);
@@ -622,28 +621,18 @@ void SdlBackend::Impl::HandleOwnKeys(const SDL_KeyboardEvent& key) {
     if (key.keysym.sym == SDLK_PRINTSCREEN) screenshotWanted = true;
 }
 
-TMsg SdlBackend::Impl::KeyMessage(const SDL_KeyboardEvent& key) {
-    Sdl::KeyCodes codes = Sdl::KeyCodesOf(key.keysym);
-    bool down = key.type == SDL_KEYDOWN;
-    if (down)
-        TheKeyboard().Press(codes.sided);
-    else
-        TheKeyboard().Release(codes.sided);
-    return KeyTransition(codes.generic, down, Sdl::ModifierBitsOf(key.keysym.mod) | gamepads.ModifierBits());
+TMsg SdlBackend::Impl::KeyMessageOf(const SDL_KeyboardEvent& key) {
+    KeyCodes codes = Sdl::KeyCodesOf(key.keysym);
+    int32_t modifiers = Sdl::ModifierBitsOf(key.keysym.mod) | gamepads.ModifierBits();
+    return KeyMessage(codes.generic, codes.sided, key.type == SDL_KEYDOWN, modifiers, TheWindow);
 }
 
-// Alt held on the keyboard or a pad makes a system key, as Alt+F4 is.
-TMsg SdlBackend::Impl::KeyTransition(int vk, bool down, int32_t modifiers) {
-    bool withAlt = (modifiers & KEYMOD_ALT) != 0 || vk == VK_MENU;
-    uint32_t message = down ? (withAlt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (withAlt ? WM_SYSKEYUP : WM_KEYUP);
-    return MessageOf(message, static_cast<uint32_t>(vk), modifiers);
-}
-
-// A close request that comes while Alt is held is the window manager's
-// Alt+F4, which the program gives no default handling. The window manager
-// keeps the F4 press to itself, so Alt is all we can see of it.
+// A close request that comes while Alt is held (on the keyboard or a pad) is
+// the window manager's Alt+F4, which the program gives no default handling.
+// The window manager keeps the F4 press to itself, so Alt is all we can see
+// of it.
 std::optional<TMsg> SdlBackend::Impl::CloseMessage() {
-    bool altHeld = (SDL_GetModState() & KMOD_ALT) != 0 || TheKeyboard().IsDown(VK_MENU);
+    bool altHeld = ((Sdl::ModifierBitsOf(SDL_GetModState()) | gamepads.ModifierBits()) & KEYMOD_ALT) != 0;
     if (altHeld) return std::nullopt;
     return MessageOf(WM_CLOSE);
 }
@@ -684,7 +673,7 @@ void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::strin
         videoReady && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), DialogParent()) == 0;
     if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     // The box had the keyboard: key releases went to it.
-    if (shown) TheKeyboard().ReleaseAll();
+    if (shown) events.push_back(MessageOf(WM_KILLFOCUS));
     paintsHeldAfterDialog = shown;
     // The box is gone: the game is seen again even if it shows no frame.
     if (desktop == DesktopState::DesktopShown) BringGameBack();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Platform/Input.h"
 #include "Platform/Messages.h"
+#include "Platform/VirtualKeys.h"
 
 namespace Platform::Sdl {
 
@@ -49,8 +49,6 @@ void Gamepads::Stop() {
     if (!started_) return;
     for (Pad& pad : pads_) SDL_GameControllerClose(pad.controller);
     pads_.clear();
-    for (int vk = 0; vk < 256; ++vk)
-        if (published_[vk]) TheKeyboard().HoldFromPad(vk, false);
     published_.fill(false);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     started_ = false;
@@ -152,7 +150,6 @@ void Gamepads::Publish(std::vector<PadKey>& changed) {
         int vk = KeyOfControl[control];
         if (wanted[vk] == published_[vk]) continue;
         published_[vk] = wanted[vk];
-        TheKeyboard().HoldFromPad(vk, wanted[vk]);
         changed.push_back(PadKey{vk, wanted[vk]});
     }
 }

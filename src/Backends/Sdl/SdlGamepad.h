@@ -2,8 +2,9 @@
 // Gamepads through SDL's game-controller API, turned into the keys the
 // game already knows: the d-pad and the left stick are the arrows, A is
 // Ctrl, B Alt, X Shift, Start and Back Esc. Pads come and go at any time;
-// their keys are held in the keyboard's pad layer, so the ship's poll, key
-// scripts, recordings and traces see nothing but keys.
+// the backend posts their keys' transitions as key messages of the pad's
+// layer, so the ship's poll, key scripts, recordings and traces see nothing
+// but keys.
 
 #include <SDL.h>
 
@@ -59,7 +60,7 @@ private:
 
     bool started_ = false;
     std::vector<Pad> pads_;
-    std::array<bool, 256> published_{};  // by virtual key: what the keyboard's pad layer holds
+    std::array<bool, 256> published_{};  // by virtual key: what the pads were last reported to hold
 };
 
 }  // namespace Platform::Sdl

@@ -1,25 +1,11 @@
 #include "Backends/Sdl/SdlKeys.h"
 
-#include "Platform/Input.h"
 #include "Platform/Messages.h"
+#include "Platform/VirtualKeys.h"
 
 namespace Platform::Sdl {
 
 namespace {
-
-constexpr int VK_BACK = 0x08;
-constexpr int VK_TAB = 0x09;
-constexpr int VK_RETURN = 0x0D;
-constexpr int VK_PAUSE = 0x13;
-constexpr int VK_CAPITAL = 0x14;
-constexpr int VK_SPACE = 0x20;
-constexpr int VK_PRIOR = 0x21;
-constexpr int VK_NEXT = 0x22;
-constexpr int VK_END = 0x23;
-constexpr int VK_HOME = 0x24;
-constexpr int VK_INSERT = 0x2D;
-constexpr int VK_DELETE = 0x2E;
-constexpr int VK_F1 = 0x70;
 
 struct ModifierKey {
     SDL_Keycode sdl;

@@ -5,12 +5,9 @@
 
 #include <cstdint>
 
-namespace Platform::Sdl {
+#include "Platform/VirtualKeys.h"
 
-struct KeyCodes {
-    int sided = 0;    // what the keyboard state tracks: VK_LSHIFT ... for modifiers
-    int generic = 0;  // what the key message carries: VK_SHIFT ... for modifiers; 0 if unknown
-};
+namespace Platform::Sdl {
 
 KeyCodes KeyCodesOf(const SDL_Keysym& key);
 

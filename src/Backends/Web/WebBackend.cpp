@@ -7,8 +7,9 @@
 #include <deque>
 #include <vector>
 
-#include "Platform/Input.h"
+#include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
+#include "Platform/VirtualKeys.h"
 #include "Backends/Web/WebKeys.h"
 
 // --- the page's side ------------------------------------------------------------
@@ -243,15 +244,9 @@ WebBackend::Impl::~Impl() {
 bool WebBackend::Impl::Key(const EmscriptenKeyboardEvent& event, bool down) {
     // The dialog has the keyboard while it is open.
     if (!HasKeyboard()) return false;
-    Web::KeyCodes codes = Web::KeyCodesOf(event.code);
-    if (down)
-        TheKeyboard().Press(codes.sided);
-    else
-        TheKeyboard().Release(codes.sided);
+    KeyCodes codes = Web::KeyCodesOf(event.code);
     int32_t modifiers = Web::ModifierBitsOf(event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0);
-    bool withAlt = (modifiers & KEYMOD_ALT) != 0 || codes.generic == VK_MENU;
-    uint32_t message = down ? (withAlt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (withAlt ? WM_SYSKEYUP : WM_KEYUP);
-    Queue(MessageOf(message, static_cast<uint32_t>(codes.generic), modifiers));
+    Queue(KeyMessage(codes.generic, codes.sided, down, modifiers, TheWindow));
     return Web::IsGameKey(codes.generic);
 }
 
@@ -259,9 +254,8 @@ bool WebBackend::Impl::Key(const EmscriptenKeyboardEvent& event, bool down) {
 // us, and the display (with every surface's memory) is lost.
 void WebBackend::Impl::FocusLost() {
     if (dialogOpen) return;  // our own dialog took it
-    TheKeyboard().ReleaseAll();
     LoseDisplay();
-    Queue(MessageOf(WM_NULL));
+    Queue(MessageOf(WM_KILLFOCUS));
 }
 
 void WebBackend::Impl::FocusGained() {
@@ -272,7 +266,7 @@ void WebBackend::Impl::FocusGained() {
 // A hidden page is the desktop's minimised window.
 void WebBackend::Impl::VisibilityChanged(bool hidden) {
     if (hidden) {
-        TheKeyboard().ReleaseAll();
+        Queue(MessageOf(WM_KILLFOCUS));
         LoseDisplay();
         if (!minimizeReported) Queue(MessageOf(WM_SIZE, SIZE_MINIMIZED));
         minimizeReported = true;
@@ -350,11 +344,10 @@ void WebBackend::Beep() { lumaris_web_beep(); }
 
 void WebBackend::ShowMessageBox(BoxKind, const std::string& title, const std::string& text) {
     impl_->dialogOpen = true;
-    TheKeyboard().ReleaseAll();
     bool shown = lumaris_web_show_dialog(title.c_str(), text.c_str()) != 0;
     if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     // The dialog had the keyboard: key releases went to it.
-    TheKeyboard().ReleaseAll();
+    impl_->Queue(MessageOf(WM_KILLFOCUS));
     impl_->dialogOpen = false;
 }
 

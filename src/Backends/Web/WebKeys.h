@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace Platform::Web {
+#include "Platform/VirtualKeys.h"
 
-struct KeyCodes {
-    int sided = 0;    // what the keyboard state tracks: VK_LSHIFT ... for modifiers
-    int generic = 0;  // what the key message carries: VK_SHIFT ... for modifiers; 0 if unknown
-};
+namespace Platform::Web {
 
 KeyCodes KeyCodesOf(std::string_view code);
 
