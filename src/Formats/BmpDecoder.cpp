@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "Host/Host.h"
+
 namespace Platform {
 
 namespace {
@@ -535,7 +537,7 @@ std::optional<DecodedBitmap> DecodeBmp(std::span<const uint8_t> file) {
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
     // O_NONBLOCK keeps open() from waiting forever on a FIFO; it does not
     // change how a regular file reads.
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | kOpenCloseOnExec | kOpenNoTty | kOpenNoWait));
     if (file.Get() < 0) return std::nullopt;
     struct stat info {};
     if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxFileBytes) return std::nullopt;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Host/Host.h"
+
 #ifdef LUMARIS_HAVE_LIBPNG
 #include <png.h>
 #else
@@ -37,7 +39,8 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
     if (written) return true;
     // A picture cut short is no picture; a device (/dev/full) is left alone.
     std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    std::filesystem::path left = PathFromUtf8(path);
+    if (std::filesystem::is_regular_file(left, ignored)) std::filesystem::remove(left, ignored);
     return Fail(reason, std::strerror(error));
 }
 

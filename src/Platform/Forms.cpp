@@ -1,9 +1,10 @@
 #include "Platform/Forms.h"
 
-#include <unistd.h>
 
 #include <climits>
+#include <cstring>
 
+#include "Host/Host.h"
 #include "Platform/Input.h"
 #include "Platform/System.h"
 
@@ -26,13 +27,6 @@ TShiftState ShiftOf(int32_t modifiers) {
 }
 
 }  // namespace
-
-std::string ExecutablePath() {
-    char buffer[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return {};
-    return std::string(buffer, static_cast<size_t>(length));
-}
 
 // --- forms ------------------------------------------------------------------
 
@@ -110,6 +104,9 @@ void TApplication::Initialize() {
 std::string TApplication::Title() const {
     size_t slash = exeName_.find_last_of('/');
     std::string name = slash == std::string::npos ? exeName_ : exeName_.substr(slash + 1);
+#ifdef _WIN32
+    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0) name.resize(name.size() - 4);
+#endif
     if (name.empty()) return "Lumaris";
     name[0] = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
     return name;

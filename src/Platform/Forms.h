@@ -145,7 +145,4 @@ private:
     bool minimized_ = false;
 };
 
-// The running executable's full path.
-std::string ExecutablePath();
-
 }  // namespace Platform

@@ -2,7 +2,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <initializer_list>
+
+#include "Host/Host.h"
 
 namespace Platform {
 
@@ -14,7 +15,7 @@ volatile std::sig_atomic_t endAtOnce = 0;
 // Before the first frame nothing is on the display to give back, and the
 // program may be stuck in a call that never returns (a display that took
 // the connection and never answers): it ends here, as a close would.
-extern "C" void OnCloseSignal(int) {
+void RequestClose() {
     if (endAtOnce != 0) std::_Exit(0);
     closeRequested = 1;
 }
@@ -22,19 +23,18 @@ extern "C" void OnCloseSignal(int) {
 }  // namespace
 
 void InstallCloseSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnCloseSignal;
-    sigemptyset(&action.sa_mask);
-    // A closed terminal (SIGHUP) ends the program as a close request does.
     endAtOnce = 1;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    InstallHostCloseHandler(RequestClose);
     IgnoreWriteSignals();
 }
 
 void CloseSignalsWaitForTheLoop() { endAtOnce = 0; }
 
+// Windows has neither signal: a broken pipe and a full file are failed writes there anyway.
 void IgnoreWriteSignals() {
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif

@@ -1,7 +1,7 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP ask the program to close, like the window's
-// close button, so the display is always given back through the normal
-// shut-down.
+// SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break and closing the
+// console) ask the program to close, like the window's close button, so the
+// display is always given back through the normal shut-down.
 
 namespace Platform {
 

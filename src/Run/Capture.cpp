@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Formats/Png.h"
+#include "Host/Host.h"
 #include "Run/FileLock.h"
 
 namespace Run {
@@ -20,8 +21,8 @@ CapturingDisplay::~CapturingDisplay() {
 }
 
 bool CapturingDisplay::LockDirectory(std::string& error) {
-    if (dir_.empty() || dirFd_ >= 0) return true;
-    dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_.empty() || dirFd_ >= 0 || !Platform::kCanLockDirectories) return true;
+    dirFd_ = ::open(dir_.c_str(), O_RDONLY | Platform::kOpenDirectory | Platform::kOpenCloseOnExec);
     const char* reason = dirFd_ < 0 ? std::strerror(errno) : LockForWriting(dirFd_) ? nullptr : LockHeldReason;
     if (reason == nullptr) return true;
     error = "cannot write capture directory " + dir_ + ": " + reason;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "Host/Host.h"
 #include "Platform/Input.h"
 #include "Run/Quote.h"
 #include "Run/Recording.h"
@@ -133,7 +134,7 @@ std::optional<uint64_t> ParseCount(const std::string& text) {
 // Reads at most limit bytes of a file; more than that is an error, so an
 // endless source (/dev/zero) is refused rather than filling the memory.
 bool ReadBounded(const std::string& path, size_t limit, std::string& text, std::string& reason) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int fd = ::open(path.c_str(), O_RDONLY | Platform::kOpenCloseOnExec | Platform::kOpenNoTty);
     if (fd < 0) {
         reason = std::strerror(errno);
         return false;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Host/Host.h"
 #include "Run/FileLock.h"
 
 namespace Run {
@@ -23,7 +24,7 @@ bool LineFile::Open(const std::string& path) {
     path_ = path;
     // Emptied only once the lock is ours: a file another run is writing
     // stays as it is.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | Platform::kOpenCloseOnExec, 0666);
     if (fd_ < 0) {
         Fail(errno);
         return false;

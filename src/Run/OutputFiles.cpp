@@ -1,7 +1,6 @@
 #include "Run/OutputFiles.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "Host/Host.h"
 
 namespace Run {
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 // link to a file that is not there yet.
 fs::path WhereWritten(const std::string& name) {
     std::error_code ignored;
-    fs::path path = fs::weakly_canonical(fs::absolute(name, ignored), ignored);
+    fs::path path = fs::weakly_canonical(fs::absolute(Platform::PathFromUtf8(name), ignored), ignored);
     for (int links = 0; links < 40 && fs::is_symlink(path, ignored); ++links) {
         fs::path target = fs::read_symlink(path, ignored);
         path = fs::weakly_canonical(target.is_absolute() ? target : path.parent_path() / target, ignored);
@@ -28,13 +29,15 @@ fs::path WhereWritten(const std::string& name) {
     return path.lexically_normal();
 }
 
-// Two names are one file when both exist with the same device and inode,
-// or when neither exists yet and both lead to the same place.
+// Two names are one file when both exist and are the same file (device and
+// inode; on Windows, where stat gives no inode, volume and file index), or
+// when neither exists yet and both lead to the same place.
 // Devices (/dev/null, a terminal) are never "overwritten" and may be shared.
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
-    if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);
+    std::error_code failure;
+    fs::path pathA = Platform::PathFromUtf8(a), pathB = Platform::PathFromUtf8(b);
+    bool hasA = fs::exists(pathA, failure), hasB = fs::exists(pathB, failure);
+    if (hasA && hasB) return fs::equivalent(pathA, pathB, failure) && !fs::is_character_file(pathA, failure);
     if (hasA || hasB) return false;
     return WhereWritten(a) == WhereWritten(b);
 }
@@ -42,8 +45,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 // Makes and removes an empty file: the one sure test that files can be made
 // there (permissions, a read-only file system, a directory of the kernel).
 int CanMakeFileIn(const std::string& dir) {
-    std::string probe = dir + "/.lumaris-probe-" + std::to_string(::getpid());
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string probe = dir + "/.lumaris-probe-" + std::to_string(Platform::ProcessId());
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | Platform::kOpenCloseOnExec, 0600);
     if (fd < 0) return errno == EEXIST ? 0 : errno;
     ::close(fd);
     ::unlink(probe.c_str());
@@ -51,8 +54,9 @@ int CanMakeFileIn(const std::string& dir) {
 }
 
 bool SameDirectory(const fs::path& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code failure;
+    const fs::path pathB = Platform::PathFromUtf8(b);
+    if (fs::exists(a, failure) && fs::exists(pathB, failure)) return fs::equivalent(a, pathB, failure);
     return a == WhereWritten(b);
 }
 
@@ -82,17 +86,16 @@ bool Captures(const Options& options, uint32_t frame) {
 bool CaptureOverwrites(const Options& options, const std::string& file) {
     const fs::path where = WhereWritten(file);
     if (SameDirectory(where.parent_path(), options.captureDir) &&
-        Captures(options, FrameOfCaptureName(where.filename().string())))
+        Captures(options, FrameOfCaptureName(Platform::Utf8Of(where.filename()))))
         return true;
-    struct stat target {};
-    if (::stat(file.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || target.st_nlink < 2) return false;
     std::error_code failure;
-    for (fs::directory_iterator entry(options.captureDir, failure), end; !failure && entry != end;
-         entry.increment(failure)) {
-        struct stat other {};
-        if (Captures(options, FrameOfCaptureName(entry->path().filename().string())) &&
-            ::stat(entry->path().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
-            other.st_ino == target.st_ino)
+    const fs::path target = Platform::PathFromUtf8(file);
+    if (!fs::is_regular_file(target, failure) || fs::hard_link_count(target, failure) < 2 || failure) return false;
+    for (fs::directory_iterator entry(Platform::PathFromUtf8(options.captureDir), failure), end;
+         !failure && entry != end; entry.increment(failure)) {
+        std::error_code unreadable;
+        if (Captures(options, FrameOfCaptureName(Platform::Utf8Of(entry->path().filename()))) &&
+            fs::equivalent(entry->path(), target, unreadable))
             return true;
     }
     return false;
@@ -122,12 +125,12 @@ std::optional<std::string> FindFileClash(const Options& options) {
 
 bool PrepareCaptureDir(const std::string& dir, std::string& error) {
     std::error_code failure;
-    fs::create_directories(dir, failure);
+    fs::create_directories(Platform::PathFromUtf8(dir), failure);
     if (failure) {
         error = "cannot create capture directory " + dir + ": " + failure.message();
         return false;
     }
-    int reason = fs::is_directory(dir, failure) ? CanMakeFileIn(dir) : ENOTDIR;
+    int reason = fs::is_directory(Platform::PathFromUtf8(dir), failure) ? CanMakeFileIn(dir) : ENOTDIR;
     if (reason != 0) {
         error = "cannot write capture directory " + dir + ": " + std::strerror(reason);
         return false;

@@ -92,12 +92,31 @@ void SetAxis(int32_t value, int32_t size, int32_t screen, int32_t& integer, Real
     }
 }
 
+// The real setter for a value already stored as a Real6 (`stored`, whose
+// bits `value` holds): a value left as it is keeps those bits, which is what
+// storing it again would give, so only a clamped value is stored anew.
+void SetStoredPosAxis(const Real6& stored, Extended value, int32_t size, int32_t screen, int32_t& integer,
+                      Real6& real) {
+    bool clamped = false;
+    if (value < 0) value = 0, clamped = true;
+    if (value >= screen - size) value = screen - 1 - size, clamped = true;
+    real = clamped ? Real6(value) : stored;
+    integer = Conv(value);
+}
+
+// A Real6 whose bits every store of its value gives: an exponent byte of 0
+// reads as zero, whatever the other bytes hold, and zero stores as all zeros.
+Real6 Stored(const Real6& real) { return real.Bytes()[0] == 0 ? Real6() : real; }
+
 void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Real6& real) {
-    Extended v = value.Value();
-    if (v < 0) v = 0;
-    if (v >= screen - size) v = screen - 1 - size;
-    real = Real6(v);
-    integer = Conv(v);
+    SetStoredPosAxis(Stored(value), value.Value(), size, screen, integer, real);
+}
+
+// velocity + acceleration, stored. Adding zero gives the velocity itself,
+// already a stored value, so the usual case of no acceleration does no sum.
+Real6 Accelerated(const Real6& velocity, const Extended& value, const Real6& acceleration) {
+    if (acceleration.Bytes()[0] == 0) return Stored(velocity);
+    return Real6(value + acceleration.Value());
 }
 
 }  // namespace
@@ -117,10 +136,13 @@ bool TMover::Fly() {
     Extended nextX = X + velX;
     Extended nextY = Y + velY;
     if (nextX < 0 || nextX >= ScreenWidth - Width || nextY < 0 || nextY >= ScreenHeight - Height) return false;
-    SetPosX(Real6(PosX.Value() + velX));
-    SetPosY(Real6(PosY.Value() + velY));
-    VelX = Real6(velX + AccX.Value());
-    VelY = Real6(VelY.Value() + AccY.Value());
+    // Each sum is stored once, and its stored value read once.
+    const Real6 posX(PosX.Value() + velX);
+    SetStoredPosAxis(posX, posX.Value(), Width, ScreenWidth, X, PosX);
+    const Real6 posY(PosY.Value() + velY);
+    SetStoredPosAxis(posY, posY.Value(), Height, ScreenHeight, Y, PosY);
+    VelX = Accelerated(VelX, velX, AccX);
+    VelY = Accelerated(VelY, velY, AccY);
     return result;
 }
 

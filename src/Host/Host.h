@@ -1,0 +1,57 @@
+#pragma once
+// What the hosts' C libraries spell differently, behind one plain header:
+// POSIX on Linux and the web, msvcrt and the Windows API on Windows. The
+// Windows side lives in its own translation unit, because windows.h defines
+// macros that collide with the stand-ins' names.
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <string>
+
+namespace Platform {
+
+#ifdef _WIN32
+// Windows opens files in text mode unless told, which would turn "\n" into
+// "\r\n" in traces and recordings; O_NOINHERIT is its close-on-exec. It has
+// no terminals to adopt and no FIFOs to wait on.
+inline constexpr int kOpenCloseOnExec = O_BINARY | O_NOINHERIT;
+inline constexpr int kOpenNoTty = 0;
+inline constexpr int kOpenNoWait = 0;
+#else
+inline constexpr int kOpenCloseOnExec = O_CLOEXEC;
+inline constexpr int kOpenNoTty = O_NOCTTY;
+inline constexpr int kOpenNoWait = O_NONBLOCK;
+#endif
+
+// The path named by UTF-8 text. (GCC's std::filesystem on Windows reads a
+// plain std::string in the ANSI code page, not as UTF-8.)
+std::filesystem::path PathFromUtf8(const std::string& text);
+// The path as UTF-8 text (a plain string() throws there for a name outside
+// the code page).
+std::string Utf8Of(const std::filesystem::path& path);
+
+// The running executable's full path, with '/' between folders on every host.
+std::string ExecutablePath();
+
+int ProcessId();
+
+// Takes an exclusive lock on the open regular file (a directory too on
+// POSIX) for as long as fd stays open, without waiting; false only when
+// another program holds it.
+bool LockOpenFile(int fd);
+#ifdef _WIN32
+// A directory cannot be opened as a file there.
+inline constexpr bool kCanLockDirectories = false;
+inline constexpr int kOpenDirectory = 0;
+#else
+inline constexpr bool kCanLockDirectories = true;
+inline constexpr int kOpenDirectory = O_DIRECTORY;
+#endif
+
+// Calls onClose when the user asks the program to end from outside it:
+// SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break and closing the
+// console window on Windows.
+void InstallHostCloseHandler(void (*onClose)());
+
+}  // namespace Platform

@@ -1,0 +1,49 @@
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <initializer_list>
+
+#include "Host/Host.h"
+
+namespace Platform {
+
+namespace {
+
+void (*closeHandler)() = nullptr;
+
+extern "C" void OnCloseSignal(int) {
+    if (closeHandler != nullptr) closeHandler();
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return {};
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+int ProcessId() { return static_cast<int>(::getpid()); }
+
+void InstallHostCloseHandler(void (*onClose)()) {
+    closeHandler = onClose;
+    struct sigaction action {};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    // A closed terminal (SIGHUP) ends the program as a close request does.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+bool LockOpenFile(int fd) {
+    int result;
+    do result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    // A file system without locks (some network ones) is written unlocked.
+    return result == 0 || errno != EWOULDBLOCK;
+}
+
+}  // namespace Platform

@@ -1,0 +1,68 @@
+// The Windows side of Platform/Host.h. Only this file of the platform layer
+// includes windows.h.
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+
+#include <string>
+
+#include "Host/Host.h"
+
+namespace Platform {
+
+namespace {
+
+void (*closeHandler)() = nullptr;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    if (closeHandler != nullptr) closeHandler();
+    // Ctrl+C and Ctrl+Break leave the run to end by itself. For the console's
+    // close, a log-off or a shut-down Windows ends the process as soon as this
+    // returns: wait here (Windows allows about 5 s) so the main thread can
+    // shut down normally and exit first, which also ends this thread.
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(4000);
+    return TRUE;
+}
+
+std::string Utf8OfWide(const wchar_t* text, int length) {
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), bytes, nullptr, nullptr);
+    return result;
+}
+
+}  // namespace
+
+// With forward slashes, which Windows accepts too, so the program finds the
+// folder and the name in it as it does on POSIX.
+std::string ExecutablePath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    while (true) {
+        DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        if (length < buffer.size()) {
+            std::string path = Utf8OfWide(buffer.data(), static_cast<int>(length));
+            for (char& c : path)
+                if (c == '\\') c = '/';
+            return path;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int ProcessId() { return _getpid(); }
+
+bool LockOpenFile(int fd) {
+    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    OVERLAPPED whole{};
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) return true;
+    // A file system without locks is written unlocked.
+    return GetLastError() != ERROR_LOCK_VIOLATION;
+}
+
+void InstallHostCloseHandler(void (*onClose)()) {
+    closeHandler = onClose;
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+}  // namespace Platform
