@@ -8,6 +8,7 @@
 
 #include "DDraw/DDraw.h"
 #include "MainUnt7/BasicView.h"
+#include "MainUnt7/FrameObserver.h"
 #include "Platform/Forms.h"
 
 namespace MainUnt7 {
@@ -15,14 +16,6 @@ namespace MainUnt7 {
 using DDraw::HRESULT;
 using DDraw::IDirectDraw;
 using DDraw::IDirectDrawSurface;
-
-// Told about every frame, for traces, recordings and scripted runs.
-class FrameObserver {
-public:
-    virtual ~FrameObserver() = default;
-    virtual void FrameBegin(uint32_t frame) = 0;
-    virtual void FrameEnd(uint32_t frame) = 0;
-};
 
 class TBasic : public Platform::TForm, public TBasicView {
 public:

@@ -105,6 +105,8 @@ struct XChoice {
     double refreshHz = 0;
     // The window manager with Debian's stock key bindings, not with none.
     bool stockKeyBindings = false;
+    // Xvfb's bits a pixel: 30 is deep colour, 8 a colour map.
+    int depth = 24;
 };
 
 inline constexpr const char* XorgServer = "/usr/lib/xorg/Xorg";
@@ -134,7 +136,7 @@ public:
             server_ = std::make_unique<Background>(
                 "/usr/bin/Xvfb",
                 std::vector<std::string>{"-displayfd", fd, "-screen", "0", std::to_string(width) + "x" +
-                                         std::to_string(height) + "x24", "-nolisten", "tcp"},
+                                         std::to_string(height) + "x" + std::to_string(choice.depth), "-nolisten", "tcp"},
                 std::vector<std::string>{}, dir + "/xvfb.out", dir + "/xvfb.err");
         }
         close(pipeEnds[1]);
@@ -210,13 +212,22 @@ public:
         image.width = attributes.width;
         image.height = attributes.height;
         image.rgb.resize(size_t(image.width) * image.height * 3);
+        // The top 8 bits of each channel, whatever its width (10 on a deep-colour screen).
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            if (mask == 0) return uint8_t(0);
+            int shift = 0, bits = 0;
+            while (((mask >> shift) & 1) == 0) ++shift;
+            while (((mask >> (shift + bits)) & 1) != 0) ++bits;
+            unsigned long value = (pixel & mask) >> shift;
+            return uint8_t(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
+        };
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x) {
                 unsigned long pixel = XGetPixel(shot, x, y);
                 uint8_t* out = &image.rgb[(size_t(y) * image.width + x) * 3];
-                out[0] = uint8_t(pixel >> 16);
-                out[1] = uint8_t(pixel >> 8);
-                out[2] = uint8_t(pixel);
+                out[0] = channel(pixel, shot->red_mask);
+                out[1] = channel(pixel, shot->green_mask);
+                out[2] = channel(pixel, shot->blue_mask);
             }
         XDestroyImage(shot);
         return image;

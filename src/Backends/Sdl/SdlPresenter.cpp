@@ -6,11 +6,28 @@
 #include <cstring>
 #include <optional>
 
+#include "Backends/Sdl/SdlX11.h"
+
 namespace Platform::Sdl {
 
 namespace {
 
 void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
+
+// Nothing SDL offers can show the window; a display of fewer than 24 bits
+// a pixel is the usual cause, and said in words a player can act on.
+void ReportNoOutput(SDL_Window* window) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    // SDL knows no format for a colour-map display: X says its depth.
+    const int bits = format != SDL_PIXELFORMAT_UNKNOWN ? SDL_BITSPERPIXEL(format) : WindowDepth(window);
+    if (bits > 0 && bits < 24)
+        std::fprintf(stderr,
+                     "lumaris: cannot show the game: the display has %d bits a pixel, and the game needs true colour "
+                     "(24 bits or more)\n",
+                     bits);
+    else
+        ReportSdlError("cannot create a renderer");
+}
 
 // The channel shifts of a 32-bit format with 8-bit red, green and blue.
 std::optional<Layout32> LayoutOf(Uint32 format) {
@@ -75,12 +92,14 @@ bool Presenter::Open(SDL_Window* window, bool vsync) {
     const Uint32 waits = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | waits);
     if (renderer != nullptr && IsSoftware(renderer)) {
-        // Without a GPU we write the window's framebuffer ourselves.
+        // Without a GPU we write the window's framebuffer ourselves, where
+        // SDL has one for this display: on a deep-colour (30-bit) display it
+        // has none, and the renderer on the processor is the way left.
         SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
+        renderer = SDL_GetWindowSurface(window) == nullptr ? SDL_CreateRenderer(window, -1, waits) : nullptr;
     }
     if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr) {
-        ReportSdlError("cannot create a renderer");
+        ReportNoOutput(window);
         return false;
     }
     window_ = window;

@@ -40,4 +40,17 @@ bool HasWindowManager(SDL_Window* window) {
 #endif
 }
 
+int WindowDepth(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+#ifdef LUMARIS_HAVE_X11
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return 0;
+    return attributes.depth;
+#else
+    return 0;
+#endif
+}
+
 }  // namespace Platform::Sdl

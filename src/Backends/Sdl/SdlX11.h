@@ -10,4 +10,8 @@ namespace Platform::Sdl {
 // always have one.
 bool HasWindowManager(SDL_Window* window);
 
+// The bits a pixel of an X window (8 on a PseudoColor display); 0 when
+// not on X or not known.
+int WindowDepth(SDL_Window* window);
+
 }  // namespace Platform::Sdl

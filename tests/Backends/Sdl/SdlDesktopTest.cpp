@@ -241,5 +241,41 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
     }
 }
 
+// Without a GPU: a deep-colour screen shows the game, and a colour-map one
+// says in words why it cannot.
+TEST(SdlDesktopTest, ATrueColourDisplayOfAnyDepthShowsTheGameAndAColourMapOneSaysWhy) {
+    if (!VirtualX::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    struct Case {
+        int depth;
+        bool shows;
+    };
+    for (const Case& c : {Case{30, true}, Case{8, false}}) {
+        SCOPED_TRACE(c.depth);
+        TempDir dir;
+        TestSupport::XChoice choice;
+        choice.depth = c.depth;
+        VirtualX x(dir.Path(), 800, 600, false, choice);
+        ASSERT_TRUE(x.Ready()) << ReadText(dir.File("xvfb.err"));
+        std::string trace = dir.File("trace");
+        x.Start(Exe, {"--window", "--trace", trace}, {}, "lumaris");
+        if (!c.shows) {
+            const std::string message =
+                "lumaris: cannot show the game: the display has 8 bits a pixel, and the game needs true colour "
+                "(24 bits or more)\n";
+            EXPECT_TRUE(WaitFor([&] { return ReadText(dir.File("lumaris.err")).find(message) != std::string::npos; },
+                                StartSeconds))
+                << ReadText(dir.File("lumaris.err"));
+            continue;
+        }
+        std::optional<WindowPlace> window;
+        ASSERT_TRUE(WaitFor([&] { return LineCount(trace) >= 20 && (window = x.PlaceOf(Title)); }, StartSeconds))
+            << LineCount(trace) << " frames; " << ReadText(dir.File("lumaris.err"));
+        // The background has no black pixel: every one of the window's shows the picture.
+        PictureCheck check = SettledPicture(x, *window, *window);
+        EXPECT_EQ(check.blackInside, 0u) << ReadText(dir.File("lumaris.err"));
+        EXPECT_EQ(check.blocksOfOneColour < check.blocks, true) << "a picture, not a fill";
+    }
+}
+
 }  // namespace
 #endif
