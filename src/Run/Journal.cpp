@@ -82,7 +82,15 @@ void Journal::FrameBegin(uint32_t frame) {
     if (frameOpen_) CompleteFrame(Platform::TheKeyboard().TakePolls());
     frameOpen_ = true;
     frame_ = frame;
-    if (input_ != nullptr) ApplyKeys(input_->KeysAt(frame));
+    if (input_ != nullptr) {
+        const uint16_t keys = input_->KeysAt(frame);
+        // A new round is asked for where the input's Enter goes down, and
+        // nowhere else, whatever the real keyboard did.
+        const bool enterPressed = (keys & KeyEnter) != 0 && (heldKeys_ & KeyEnter) == 0;
+        ApplyKeys(keys);
+        if (MainUnt7::Basic != nullptr) MainUnt7::Basic->PlayAgainWanted = enterPressed;
+    }
+    playAgain_ = MainUnt7::Basic != nullptr && MainUnt7::Basic->PlayAgainWanted;
     frameTick_ = TickCount();
     Platform::TheKeyboard().TakePolls();  // only this frame's polls count
 }
@@ -103,7 +111,8 @@ void Journal::CompleteFrame(const std::vector<Platform::KeyPoll>& polls) {
         const uint64_t digest = StateDigest();
         CheckStep(expected, digest);
         if (recording_.IsOpen()) {
-            std::string closed = lines_.Add(KeysOf(polls), readings_, digest);
+            const uint16_t keys = KeysOf(polls) | (playAgain_ ? uint16_t{KeyEnter} : uint16_t{0});
+            std::string closed = lines_.Add(keys, readings_, digest);
             if (!closed.empty()) recording_.Write(closed);
         }
     }
@@ -126,6 +135,7 @@ void Journal::ApplyKeys(uint16_t keys) {
     Platform::Keyboard& keyboard = Platform::TheKeyboard();
     for (const ScriptKeyInfo& key : ScriptKeys()) {
         const bool held = (keys & key.bit) != 0;
+        if (key.bit == KeyEnter) continue;  // asks for a new round at the frame's start, no key press
         if (key.bit == KeyEsc || key.bit == KeyF12) {
             // These reach the form as key presses, like real ones.
             if (held && (heldKeys_ & key.bit) == 0) {
