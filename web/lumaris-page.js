@@ -198,7 +198,12 @@
         if (capture) Module.FS.mkdir(CAPTURE_DIR);
         if (record) Module.FS.mkdir(RECORDING.slice(0, RECORDING.lastIndexOf('/')));
       }],
-      onRuntimeInitialized: () => { say('Running.'); element('canvas').focus(); },
+      onRuntimeInitialized: () => {
+        // The bitmaps are drawn here, before the program starts and looks for them.
+        Module.ccall('lumaris_draw_bitmaps', 'number', [], []);
+        say('Running.');
+        element('canvas').focus();
+      },
       onLumarisEnd: (status) => { ended(status, capture, record); },
       onAbort: (what) => { say('Lumaris stopped: ' + what); },
     };
