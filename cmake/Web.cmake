@@ -54,7 +54,7 @@ target_include_directories(lumaris PRIVATE tools)
 # As in the generator: the pictures come out byte for byte the same everywhere.
 set_source_files_properties(web/PageBitmaps.cpp ${LUMARIS_PAGE_GENERATOR_SOURCES} PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
 target_link_libraries(lumaris PRIVATE lumaris_run lumaris_headless lumaris_web)
-target_compile_definitions(lumaris PRIVATE LUMARIS_HAVE_WEB=1 LUMARIS_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(lumaris PRIVATE LUMARIS_HAVE_WEB=1)
 add_dependencies(lumaris bitmaps)
 target_link_options(lumaris PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
