@@ -200,7 +200,9 @@
       }],
       onRuntimeInitialized: () => {
         // The bitmaps are drawn here, before the program starts and looks for them.
+        const drawing = performance.now();
         Module.ccall('lumaris_draw_bitmaps', 'number', [], []);
+        Module.bitmapsMs = performance.now() - drawing;
         say('Running.');
         element('canvas').focus();
       },

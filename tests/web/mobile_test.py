@@ -126,6 +126,9 @@ def main():
         # --- phone in portrait: a drag steers, a second finger fires
         device(browser, 390, 844, True)
         mark = browser.navigate(base + "?trace")
+        first_frame_ms = browser.wait_until(lambda: browser.evaluate(
+            "window.Module && Module.lumaris && Module.lumaris.stats.shown > 0 ? performance.now() : 0"), 30,
+            "the page's first frame")
         wait_frames(browser, 20)
         portrait = layout(browser)
         check(abs(portrait["width"] - 390) <= 1 and portrait["top"] <= 40,
@@ -142,10 +145,9 @@ def main():
             with open(os.path.join(os.path.dirname(lumaris), name), "rb") as f:
                 native_digest = hashlib.sha256(f.read()).hexdigest()
             check(page_digest == native_digest, "%s drawn in the page is the native file byte for byte" % name)
-        first_frame_ms = browser.evaluate("Module.lumaris.stats.firstShownAt")  # from the page's time origin
         size = sum(os.path.getsize(os.path.join(site, n)) for n in PAGE_FILES if not n.startswith("icon-"))
-        print("measured: the page's files %d KB; the first frame %.0f ms after the page was asked for"
-              % (size // 1024, first_frame_ms), flush=True)
+        print("measured: the page's files %d KB; its bitmaps drawn in %.0f ms; the first frame %.0f ms after the page"
+              " was asked for" % (size // 1024, browser.evaluate("Module.bitmapsMs"), first_frame_ms), flush=True)
         start_x = ship_x(trace_of(browser, mark)[-1])
         stick = portrait["stick"]
         sx, sy = (stick["left"] + stick["right"]) / 2, (stick["top"] + stick["bottom"]) / 2
