@@ -8,7 +8,8 @@ find_program(LUMARIS_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_
 set(LUMARIS_HOST_GENBITMAPS ${CMAKE_BINARY_DIR}/host/genbitmaps-native)
 # With the PNG encoder for its icons (uncompressed here: no libpng is assumed).
 set(LUMARIS_GENBITMAPS_SOURCES ${PROJECT_SOURCE_DIR}/tools/genbitmaps.cpp
-    ${PROJECT_SOURCE_DIR}/src/Formats/Png.cpp ${PROJECT_SOURCE_DIR}/src/Formats/PngStored.cpp)
+    ${PROJECT_SOURCE_DIR}/src/Formats/Png.cpp ${PROJECT_SOURCE_DIR}/src/Formats/PngStored.cpp
+    ${PROJECT_SOURCE_DIR}/src/Host/Host.cpp)
 add_custom_command(
   OUTPUT ${LUMARIS_HOST_GENBITMAPS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host

@@ -34,6 +34,10 @@ Platform::HeadlessOptions HeadlessOptionsOf(const Run::Options& options) {
     headless.tickStep = options.tickStep;
     // Nobody looks at a benchmark's frames (captures take their own).
     headless.keepShownFrames = !options.benchmark;
+#ifdef LUMARIS_HAVE_WEB
+    // The page's one thread runs the program: a headless run gives it turns.
+    headless.betweenMessages = Platform::YieldToPage;
+#endif
     return headless;
 }
 
