@@ -73,6 +73,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LUMARIS_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The font of the text shown over the picture; the libraries come by shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lumaris is a small full-screen space shooter in 24-bit colour. Steer the
 ship with the arrow keys and fire bullets, red light balls and bursts of

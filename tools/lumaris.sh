@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 # package need the rest. A player installs only the first list.
 RUN_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libpng-dev
+  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libx11-dev libpng-dev
   libgtest-dev libbenchmark-dev
 )
 PACKAGES=(

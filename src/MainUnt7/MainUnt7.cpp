@@ -111,6 +111,7 @@ void TBasic::FormKeyDown(TObject*, uint16_t& key, Platform::TShiftState shift) {
     if (shift & Platform::ssAlt) key = 0;
     if (key == Platform::VK_ESCAPE) Close();
     if (key == Platform::VK_F12) Close();
+    if (key == Platform::VK_RETURN && Round != RoundEnd::None) PlayAgainWanted = true;
 }
 
 void TBasic::FormDestroy(TObject*) {
@@ -159,7 +160,10 @@ void TBasic::AppMessage(Platform::TMsg&, bool&) { UpdateFrame(); }
 void TBasic::UpdateFrame() {
     ++FrameCount;
     if (Observer != nullptr) Observer->FrameBegin(FrameCount);
+    if (PlayAgainWanted && Round != RoundEnd::None) NewRound();
+    PlayAgainWanted = false;
     RenderFrame();
+    if (Round == RoundEnd::None) Round = JudgeRound();
     RetryUntilChecked(*this, [this] { return Primary->Flip(nullptr, DDFLIP_WAIT); });
     if (Observer != nullptr) Observer->FrameEnd(FrameCount);
 }
@@ -294,6 +298,20 @@ void TBasic::StartScene() {
     CaptureLightStamp();
     Subunit7::Actors[1] = Subunit7::TPlayer::Init(3, 100, 200, 5000);
     Subunit7::Actors[2] = Subunit7::TEnemy::Init(5, 300, 100, 10000);
+}
+
+// The ship and the enemy are made once a round, in slots 1 and 2, and
+// nothing else is of their types.
+RoundEnd TBasic::JudgeRound() const {
+    if (dynamic_cast<Subunit7::TPlayer*>(Subunit7::Actors[1]) == nullptr) return RoundEnd::ShipLost;
+    if (dynamic_cast<Subunit7::TEnemy*>(Subunit7::Actors[2]) == nullptr) return RoundEnd::EnemyDestroyed;
+    return RoundEnd::None;
+}
+
+void TBasic::NewRound() {
+    FreeActors();
+    StartScene();
+    Round = RoundEnd::None;
 }
 
 void TBasic::FreeActors() {

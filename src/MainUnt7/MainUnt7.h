@@ -8,6 +8,7 @@
 
 #include "DDraw/DDraw.h"
 #include "MainUnt7/BasicView.h"
+#include "MainUnt7/FrameObserver.h"
 #include "Platform/Forms.h"
 
 namespace MainUnt7 {
@@ -16,13 +17,8 @@ using DDraw::HRESULT;
 using DDraw::IDirectDraw;
 using DDraw::IDirectDrawSurface;
 
-// Told about every frame, for traces, recordings and scripted runs.
-class FrameObserver {
-public:
-    virtual ~FrameObserver() = default;
-    virtual void FrameBegin(uint32_t frame) = 0;
-    virtual void FrameEnd(uint32_t frame) = 0;
-};
+// How the round stands: on, or over because the ship or the enemy is gone.
+enum class RoundEnd { None, ShipLost, EnemyDestroyed };
 
 class TBasic : public Platform::TForm, public TBasicView {
 public:
@@ -40,6 +36,11 @@ public:
     // UpdateFrame calls so far.
     uint32_t FrameCount = 0;
     FrameObserver* Observer = nullptr;
+    // Settled by each frame once the ship or the enemy is gone; the first
+    // to go names it. Enter then asks for a new round, which the next
+    // frame starts before it draws.
+    RoundEnd Round = RoundEnd::None;
+    bool PlayAgainWanted = false;
 
     IDirectDrawSurface* BackBuffer() const { return Surfaces[0]; }
     IDirectDrawSurface* SpriteSurface() const { return Surfaces[1]; }
@@ -74,11 +75,15 @@ public:
     // --- the scene
     void StartScene();
     void FreeActors();
+    // Disposes every object and starts the scene again as at start-up; the
+    // random seed goes on.
+    void NewRound();
 
 private:
     void ClearBackBuffer();
     void RunObjectPass();
     void CaptureLightStamp();
+    RoundEnd JudgeRound() const;
 };
 
 // The one form, set by the application before the form's OnCreate runs.

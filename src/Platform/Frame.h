@@ -27,6 +27,9 @@ struct DisplayFrame {
     int32_t height = 0;
     int32_t pitch = 0;
     uint32_t redMask = RedHighMask;
+    // Lines ("\n" between them) a display shows over the picture, never in
+    // it, so captures stay the scene's alone; null for none.
+    const char* overlay = nullptr;
 
     // Pixels, both sides from 1 to MaxPictureSide, and whole rows.
     bool Usable() const;

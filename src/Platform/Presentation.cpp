@@ -1,5 +1,6 @@
 #include "Platform/Presentation.h"
 
+#include <cstddef>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -36,20 +37,6 @@ void WidenRowWords(const uint8_t* from, uint8_t* to, int32_t width, uint32_t fil
 }
 
 #ifdef LUMARIS_X86_SHUFFLE
-// Four pixels a shuffle. A load takes 16 bytes for the 12 it uses, so the
-// last few pixels of a row go the word way and nothing past it is read.
-__attribute__((target("ssse3"))) void WidenRowShuffled(const uint8_t* from, uint8_t* to, int32_t width,
-                                                       uint32_t fill) {
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i filled = _mm_set1_epi32(static_cast<int>(fill));
-    int32_t x = 0;
-    for (; x + 6 <= width; x += 4, from += 12, to += 16) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_or_si128(_mm_shuffle_epi8(in, spread), filled));
-    }
-    WidenRowWords(from, to, width - x, fill);
-}
-
 bool HasShuffle() {
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
@@ -57,9 +44,7 @@ bool HasShuffle() {
 #endif
 
 void WidenRow(const uint8_t* from, uint8_t* to, int32_t width, uint32_t fill) {
-#ifdef LUMARIS_X86_SHUFFLE
-    if (HasShuffle()) return WidenRowShuffled(from, to, width, fill);
-#elif defined(__ARM_NEON)
+#if defined(__ARM_NEON)
     const uint8x8_t filled = vdup_n_u8(static_cast<uint8_t>(fill >> 24));
     int32_t x = 0;
     for (; x + 8 <= width; x += 8, from += 24, to += 32) {
@@ -79,10 +64,145 @@ void PlaceRow(const uint8_t* from, uint8_t* to, int32_t width, int redByte, cons
                         (uint32_t{from[blueByte]} << layout.blueShift) | layout.fill);
 }
 
-}  // namespace
+#ifdef LUMARIS_X86_SHUFFLE
+// --- shuffle kernels ---------------------------------------------------------------
 
-void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,
-                   int32_t width, int32_t height, const Layout32& layout) {
+// Where each byte of a 32-bit target pixel comes from in a 3-byte source
+// pixel (-1: the fill), when every channel sits on a whole byte.
+struct BytePlan {
+    int8_t from[4] = {-1, -1, -1, -1};
+};
+
+bool PlanBytes(bool redLow, const Layout32& layout, BytePlan& plan) {
+    const int redByte = redLow ? 0 : 2;
+    const int shifts[3] = {layout.redShift, layout.greenShift, layout.blueShift};
+    const int sources[3] = {redByte, 1, 2 - redByte};
+    uint32_t used = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (shifts[c] < 0 || shifts[c] > 24 || shifts[c] % 8 != 0) return false;
+        const uint32_t bits = uint32_t{0xFF} << shifts[c];
+        if ((used & bits) != 0) return false;
+        used |= bits;
+        plan.from[shifts[c] / 8] = static_cast<int8_t>(sources[c]);
+    }
+    return (layout.fill & used) == 0;
+}
+
+// The widest whole scale the shuffle kernels take; wider ones go the plain way.
+constexpr int32_t MaxShuffleScale = 8;
+
+// Masks for four source pixels (12 bytes) to 4 x scale target pixels, in
+// scale vectors of four: target pixel j of the group shows source pixel j / scale.
+struct ShuffleMasks {
+    alignas(16) int8_t bytes[MaxShuffleScale][16];
+};
+
+void BuildMasks(const BytePlan& plan, int32_t scale, ShuffleMasks& masks) {
+    for (int32_t v = 0; v < scale; ++v)
+        for (int q = 0; q < 4; ++q) {
+            const int32_t pixel = (4 * v + q) / scale;
+            for (int b = 0; b < 4; ++b)
+                masks.bytes[v][4 * q + b] = plan.from[b] < 0 ? -1 : static_cast<int8_t>(3 * pixel + plan.from[b]);
+        }
+}
+
+// The last pixels of a row, one at a time, onto every output row.
+void FinishRow(const uint8_t* from, uint8_t* to, int32_t targetPitch, int32_t count, int32_t scale,
+               const BytePlan& plan, uint32_t fill) {
+    for (int32_t x = 0; x < count; ++x, from += 3) {
+        uint32_t word = fill;
+        for (int b = 0; b < 4; ++b)
+            if (plan.from[b] >= 0) word |= uint32_t{from[plan.from[b]]} << (8 * b);
+        for (int32_t r = 0; r < scale; ++r)
+            for (int32_t k = 0; k < scale; ++k)
+                Store32(to + static_cast<ptrdiff_t>(r) * targetPitch + 4 * (x * scale + k), word);
+    }
+}
+
+__attribute__((target("ssse3"))) void ScaleRowsSsse3(const uint8_t* source, int32_t sourcePitch, uint8_t* target,
+                                                     int32_t targetPitch, int32_t width, int32_t height,
+                                                     int32_t scale, const BytePlan& plan, uint32_t fill) {
+    ShuffleMasks table;
+    BuildMasks(plan, scale, table);
+    __m128i masks[MaxShuffleScale];
+    for (int32_t v = 0; v < scale; ++v) masks[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(table.bytes[v]));
+    const __m128i filled = _mm_set1_epi32(static_cast<int>(fill));
+    for (int32_t y = 0; y < height; ++y, source += sourcePitch, target += static_cast<ptrdiff_t>(targetPitch) * scale) {
+        const uint8_t* from = source;
+        uint8_t* to = target;
+        int32_t x = 0;
+        // A load takes 16 bytes for the 12 it uses: nothing past the row is read.
+        for (; x + 6 <= width; x += 4, from += 12, to += 16 * scale) {
+            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            for (int32_t v = 0; v < scale; ++v) {
+                const __m128i out = _mm_or_si128(_mm_shuffle_epi8(in, masks[v]), filled);
+                uint8_t* row = to + 16 * v;
+                for (int32_t r = 0; r < scale; ++r, row += targetPitch)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), out);
+            }
+        }
+        FinishRow(from, to, targetPitch, width - x, scale, plan, fill);
+    }
+}
+
+__attribute__((target("avx2"))) void ScaleRowsAvx2(const uint8_t* source, int32_t sourcePitch, uint8_t* target,
+                                                   int32_t targetPitch, int32_t width, int32_t height, int32_t scale,
+                                                   const BytePlan& plan, uint32_t fill) {
+    ShuffleMasks table;
+    BuildMasks(plan, scale, table);
+    __m256i masks[MaxShuffleScale];
+    for (int32_t v = 0; v < scale; ++v)
+        masks[v] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table.bytes[v])));
+    const __m256i filled = _mm256_set1_epi32(static_cast<int>(fill));
+    for (int32_t y = 0; y < height; ++y, source += sourcePitch, target += static_cast<ptrdiff_t>(targetPitch) * scale) {
+        const uint8_t* from = source;
+        uint8_t* to = target;
+        int32_t x = 0;
+        // Pixels x .. x + 3 in the low lane, x + 4 .. x + 7 in the high one;
+        // the second load ends 28 bytes in, within the ten pixels required.
+        for (; x + 10 <= width; x += 8, from += 24, to += 32 * scale) {
+            const __m256i in =
+                _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12)), 1);
+            // Output vector v of the low lane's pixels goes to 16 v, of the
+            // high lane's to 16 (scale + v).
+            int32_t v = 0;
+            // Two output vectors at a time: their low lanes are 32 bytes in a
+            // row, and so are their high lanes.
+            for (; v + 2 <= scale; v += 2) {
+                const __m256i a = _mm256_or_si256(_mm256_shuffle_epi8(in, masks[v]), filled);
+                const __m256i b = _mm256_or_si256(_mm256_shuffle_epi8(in, masks[v + 1]), filled);
+                const __m256i low = _mm256_permute2x128_si256(a, b, 0x20), high = _mm256_permute2x128_si256(a, b, 0x31);
+                uint8_t* row = to + 16 * v;
+                for (int32_t r = 0; r < scale; ++r, row += targetPitch) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), low);
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 16 * scale), high);
+                }
+            }
+            if (v < scale) {
+                const __m256i out = _mm256_or_si256(_mm256_shuffle_epi8(in, masks[v]), filled);
+                const __m128i low = _mm256_castsi256_si128(out), high = _mm256_extracti128_si256(out, 1);
+                uint8_t* row = to + 16 * v;
+                for (int32_t r = 0; r < scale; ++r, row += targetPitch) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), low);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 16 * scale), high);
+                }
+            }
+        }
+        FinishRow(from, to, targetPitch, width - x, scale, plan, fill);
+    }
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// --- plain -----------------------------------------------------------------------
+
+void ConvertRows(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,
+                 int32_t width, int32_t height, const Layout32& layout) {
     const int redByte = redLow ? 0 : 2;
     const bool inOrder = layout.greenShift == 8 && layout.redShift == 8 * redByte &&
                          layout.blueShift == 8 * (2 - redByte) && (layout.fill & 0xFFFFFF) == 0;
@@ -94,10 +214,10 @@ void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint
     }
 }
 
-void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target,
-                         int32_t targetPitch, int32_t width, int32_t height, int32_t scale, const Layout32& layout) {
+void ScaleRowsPlain(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,
+                    int32_t width, int32_t height, int32_t scale, const Layout32& layout) {
     if (scale <= 1) {
-        Convert24To32(source, sourcePitch, redLow, target, targetPitch, width, height, layout);
+        ConvertRows(source, sourcePitch, redLow, target, targetPitch, width, height, layout);
         return;
     }
     const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(scale) * 4;
@@ -105,7 +225,7 @@ void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow
         // The row once at its own size, then spread out from the right so no
         // pixel is overwritten before it is read.
         uint8_t* first = target;
-        Convert24To32(source, sourcePitch, redLow, first, targetPitch, width, 1, layout);
+        ConvertRows(source, sourcePitch, redLow, first, targetPitch, width, 1, layout);
         for (int32_t x = width - 1; x >= 0; --x) {
             uint32_t pixel;
             std::memcpy(&pixel, first + 4 * x, 4);
@@ -114,6 +234,56 @@ void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow
         target += targetPitch;
         for (int32_t k = 1; k < scale; ++k, target += targetPitch) std::memcpy(target, first, rowBytes);
     }
+}
+
+ConvertKernel Fastest() {
+#ifdef LUMARIS_X86_SHUFFLE
+    if (HasAvx2()) return ConvertKernel::Avx2;
+    if (HasShuffle()) return ConvertKernel::Ssse3;
+#endif
+    return ConvertKernel::Plain;
+}
+
+}  // namespace
+
+bool KernelRuns(ConvertKernel kernel) {
+    switch (kernel) {
+        case ConvertKernel::Plain: return true;
+#ifdef LUMARIS_X86_SHUFFLE
+        case ConvertKernel::Ssse3: return HasShuffle();
+        case ConvertKernel::Avx2: return HasAvx2();
+#endif
+        default: return false;
+    }
+}
+
+void Convert24To32ScaledWith(ConvertKernel kernel, const uint8_t* source, int32_t sourcePitch, bool redLow,
+                             uint8_t* target, int32_t targetPitch, int32_t width, int32_t height, int32_t scale,
+                             const Layout32& layout) {
+    if (scale < 1) scale = 1;
+#ifdef LUMARIS_X86_SHUFFLE
+    BytePlan plan;
+    const bool shuffles = kernel != ConvertKernel::Plain && KernelRuns(kernel) && scale <= MaxShuffleScale &&
+                          PlanBytes(redLow, layout, plan);
+    if (shuffles && kernel == ConvertKernel::Avx2)
+        return ScaleRowsAvx2(source, sourcePitch, target, targetPitch, width, height, scale, plan, layout.fill);
+    if (shuffles && kernel == ConvertKernel::Ssse3)
+        return ScaleRowsSsse3(source, sourcePitch, target, targetPitch, width, height, scale, plan, layout.fill);
+#else
+    (void)kernel;
+#endif
+    ScaleRowsPlain(source, sourcePitch, redLow, target, targetPitch, width, height, scale, layout);
+}
+
+void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,
+                   int32_t width, int32_t height, const Layout32& layout) {
+    Convert24To32Scaled(source, sourcePitch, redLow, target, targetPitch, width, height, 1, layout);
+}
+
+void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target,
+                         int32_t targetPitch, int32_t width, int32_t height, int32_t scale, const Layout32& layout) {
+    static const ConvertKernel fastest = Fastest();
+    Convert24To32ScaledWith(fastest, source, sourcePitch, redLow, target, targetPitch, width, height, scale, layout);
 }
 
 }  // namespace Platform

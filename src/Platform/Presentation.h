@@ -25,4 +25,16 @@ void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint
 void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target,
                          int32_t targetPitch, int32_t width, int32_t height, int32_t scale, const Layout32& layout);
 
+// The ways of converting. Convert24To32Scaled takes the fastest this
+// processor runs; each gives the same bytes as Plain.
+enum class ConvertKernel {
+    Plain,  // a row at a time, spread and copied: every processor
+    Ssse3,  // byte shuffles writing all of a source row's output rows at once
+    Avx2,   // the same, eight pixels at a time
+};
+bool KernelRuns(ConvertKernel kernel);
+void Convert24To32ScaledWith(ConvertKernel kernel, const uint8_t* source, int32_t sourcePitch, bool redLow,
+                             uint8_t* target, int32_t targetPitch, int32_t width, int32_t height, int32_t scale,
+                             const Layout32& layout);
+
 }  // namespace Platform

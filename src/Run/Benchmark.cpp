@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "MainUnt7/MainUnt7.h"
+#include "MainUnt7/FrameObserver.h"
 #include "Run/StandardOutput.h"
 
 namespace Run {

@@ -10,6 +10,7 @@
 #include "Formats/Png.h"
 #include "Host/Host.h"
 #include "Run/FileLock.h"
+#include "Run/RoundNotice.h"
 
 namespace Run {
 
@@ -32,7 +33,10 @@ bool CapturingDisplay::LockDirectory(std::string& error) {
 void CapturingDisplay::Present(const Platform::DisplayFrame& frame, bool wait) {
     // The frame's bytes are only valid during the call: capture first.
     if (Chosen()) Capture(frame);
-    display_.Present(frame, wait);
+    // The round's end is told over the shown picture only.
+    Platform::DisplayFrame shown = frame;
+    if (MainUnt7::Basic != nullptr) shown.overlay = RoundNotice(MainUnt7::Basic->Round);
+    display_.Present(shown, wait);
 }
 
 // After a failed capture the run is ending; encoding more is wasted.

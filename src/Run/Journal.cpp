@@ -1,12 +1,8 @@
 #include "Run/Journal.h"
 
+#include "MainUnt7/MainUnt7.h"
 #include "Platform/Input.h"
 #include "Platform/KeyMessage.h"
-#include "Platform/Signals.h"
-#include "Run/Capture.h"
-#include "Run/OutputFiles.h"
-#include "Run/Trace.h"
-#include "Subunit7/Real6.h"
 
 namespace Run {
 
@@ -37,68 +33,50 @@ int32_t ModifiersOf(uint16_t keys) {
 
 }  // namespace
 
-Journal::Journal(Platform::SystemBackend& system, const Options& options, const KeyScript* input,
-                 CapturingDisplay* capture, MainUnt7::FrameObserver* watcher)
-    : system_(system),
-      options_(options),
-      input_(input),
-      capture_(capture),
-      watcher_(watcher),
-      clock_{options.tickStart, options.tickStep} {}
+Journal::Journal(Platform::SystemBackend& system, const Options& options, const KeyScript* input)
+    : SystemRelay(system), input_(input), clock_{options.tickStart, options.tickStep} {}
 
-bool Journal::Open(std::string& error) {
-    if (!options_.traceFile.empty() && !trace_.Open(options_.traceFile)) {
-        error = "cannot write trace " + options_.traceFile + ": " + trace_.Failure();
-        return false;
-    }
-    if (!options_.recordFile.empty() && !(recording_.Open(options_.recordFile) && recording_.Write(RecordingHeader))) {
-        error = "cannot write recording " + options_.recordFile + ": " + recording_.Failure();
-        return false;
-    }
-    if (!options_.captureDir.empty() && !PrepareCaptureDir(options_.captureDir, error)) return false;
-    if (capture_ != nullptr && !capture_->LockDirectory(error)) return false;
-    return true;
+bool Journal::OpenRecording(const std::string& path, std::string& error) {
+    if (recording_.Open(path) && recording_.Write(RecordingHeader)) return true;
+    error = FailureMessage();
+    return false;
 }
 
-void Journal::Start() {
-    // An input with no frames is used up before the first one.
-    if (input_ != nullptr && input_->TotalFrames() == 0) EndRun();
+std::string Journal::FailureMessage() const {
+    return "cannot write recording " + recording_.Path() + ": " + recording_.Failure();
 }
 
 // --- frames ----------------------------------------------------------------------
 
 void Journal::FrameBegin(uint32_t frame) {
-    // The program reached its loop: a signal now closes it through the loop.
-    Platform::CloseSignalsWaitForTheLoop();
     // The frame before was cut short by an error: it is complete as it is.
     if (frameOpen_) CompleteFrame(Platform::TheKeyboard().TakePolls());
     frameOpen_ = true;
     frame_ = frame;
-    ++framesSinceWait_;
-    if (capture_ != nullptr) capture_->SetFrame(frame);
-    if (input_ != nullptr) ApplyKeys(input_->KeysAt(frame));
+    if (input_ != nullptr) {
+        const uint16_t keys = input_->KeysAt(frame);
+        // A new round is asked for where the input's Enter goes down, and
+        // nowhere else, whatever the real keyboard did.
+        const bool enterPressed = (keys & KeyEnter) != 0 && (heldKeys_ & KeyEnter) == 0;
+        ApplyKeys(keys);
+        if (MainUnt7::Basic != nullptr) MainUnt7::Basic->PlayAgainWanted = enterPressed;
+    }
+    playAgain_ = MainUnt7::Basic != nullptr && MainUnt7::Basic->PlayAgainWanted;
     frameTick_ = TickCount();
     Platform::TheKeyboard().TakePolls();  // only this frame's polls count
-    if (watcher_ != nullptr) watcher_->FrameBegin(frame);
 }
 
 void Journal::FrameEnd(uint32_t frame) {
-    std::vector<Platform::KeyPoll> polls = Platform::TheKeyboard().TakePolls();
-    if (watcher_ != nullptr) watcher_->FrameEnd(frame);
-    if (OutputFailed()) {
-        frameOpen_ = false;
-        return EndRun();
-    }
-    if (trace_.IsOpen()) trace_.Write(TraceLine(frame, frameTick_, Subunit7::RandSeed(), polls) + '\n');
-    CompleteFrame(polls);
+    polls_ = Platform::TheKeyboard().TakePolls();
+    CompleteFrame(polls_);
     frame_ = uint64_t{frame} + 1;
-    if (ShouldStop(frame) || OutputFailed()) EndRun();
 }
 
 void Journal::CompleteFrame(const std::vector<Platform::KeyPoll>& polls) {
     frameOpen_ = false;
     if (recording_.IsOpen()) {
-        std::string closed = lines_.Add(KeysOf(polls), readings_);
+        const uint16_t keys = KeysOf(polls) | (playAgain_ ? uint16_t{KeyEnter} : uint16_t{0});
+        std::string closed = lines_.Add(keys, readings_);
         if (!closed.empty()) recording_.Write(closed);
     }
     readings_.clear();
@@ -110,11 +88,12 @@ void Journal::ApplyKeys(uint16_t keys) {
     Platform::Keyboard& keyboard = Platform::TheKeyboard();
     for (const ScriptKeyInfo& key : ScriptKeys()) {
         const bool held = (keys & key.bit) != 0;
+        if (key.bit == KeyEnter) continue;  // asks for a new round at the frame's start, no key press
         if (key.bit == KeyEsc || key.bit == KeyF12) {
             // These reach the form as key presses, like real ones.
             if (held && (heldKeys_ & key.bit) == 0) {
                 keyboard.Press(key.vk);
-                system_.PostMessage(Platform::KeyMessage(key.vk, key.vk, true, ModifiersOf(keys), window_));
+                next_.PostMessage(Platform::KeyMessage(key.vk, key.vk, true, ModifiersOf(keys), window_));
             }
             if (!held) keyboard.Release(key.vk);
         } else {
@@ -149,60 +128,29 @@ bool Journal::ApplyToKeyboard(const Platform::TMsg& msg) {
 
 void Journal::TakeKeysAhead() {
     Platform::TMsg next;
-    while (ahead_.size() < MaxMessagesAhead && system_.PeekMessage(next)) {
+    while (ahead_.size() < MaxMessagesAhead && next_.PeekMessage(next)) {
         ApplyToKeyboard(next);
         ahead_.push_back(next);
     }
 }
 
-bool Journal::ShouldStop(uint32_t frame) const {
-    if (options_.frames && frame >= *options_.frames) return true;
-    return input_ != nullptr && frame >= input_->TotalFrames();
-}
-
-// --- the run's end and its outputs -------------------------------------------------
-
-bool Journal::OutputFailed() const {
-    return trace_.Failed() || recording_.Failed() || (capture_ != nullptr && !capture_->Failure().empty());
-}
-
-std::string Journal::FailureMessage() const {
-    if (trace_.Failed()) return "cannot write trace " + trace_.Path() + ": " + trace_.Failure();
-    if (recording_.Failed()) return "cannot write recording " + recording_.Path() + ": " + recording_.Failure();
-    if (capture_ != nullptr && !capture_->Failure().empty()) return "cannot write capture " + capture_->Failure();
-    return {};
-}
-
-// The run ends as Esc would, with nothing more delivered.
-void Journal::EndRun() {
-    ended_ = true;
-    if (MainUnt7::Basic != nullptr) MainUnt7::Basic->Close();
-}
-
-bool Journal::Finish(std::string& error) {
+void Journal::Finish() {
     if (frameOpen_) CompleteFrame(Platform::TheKeyboard().TakePolls());
     if (recording_.IsOpen()) {
         std::string last = lines_.Flush();
         if (!last.empty()) recording_.Write(last);
     }
-    trace_.Close();
     recording_.Close();
-    error = FailureMessage();
-    return error.empty();
 }
 
 // --- the window system, as the program sees it --------------------------------------
 
 Platform::HWND Journal::CreateWindow(const Platform::WindowDesign& design) {
-    window_ = system_.CreateWindow(design);
+    window_ = next_.CreateWindow(design);
     return window_;
 }
 
 bool Journal::PeekMessage(Platform::TMsg& msg) {
-    if (ended_) {
-        msg = Platform::TMsg{Platform::WM_QUIT, 0, 0, window_};
-        return true;
-    }
     // What came since is applied before the next message is handed on, as
     // the keyboard would have it at once.
     if (!ahead_.empty()) TakeKeysAhead();
@@ -213,14 +161,8 @@ bool Journal::PeekMessage(Platform::TMsg& msg) {
         queue->pop_front();
         return true;
     }
-    if (system_.PeekMessage(msg)) {
-        wakePending_ = false;  // something came: no need to wake the loop
-        if (input_ == nullptr && ApplyToKeyboard(msg)) TakeKeysAhead();
-        return true;
-    }
-    if (!wakePending_) return false;
-    wakePending_ = false;
-    msg = Platform::TMsg{Platform::WM_NULL, 0, 0, window_};
+    if (!next_.PeekMessage(msg)) return false;
+    if (input_ == nullptr && ApplyToKeyboard(msg)) TakeKeysAhead();
     return true;
 }
 
@@ -229,30 +171,17 @@ void Journal::PostMessage(const Platform::TMsg& msg) {
     if (!ahead_.empty() || !posted_.empty())
         posted_.push_back(msg);
     else
-        system_.PostMessage(msg);
+        next_.PostMessage(msg);
 }
 
 void Journal::WaitMessage() {
-    if (ended_ || !ahead_.empty() || !posted_.empty()) return;
-    // A run with frames left goes on after a frame, as a desktop's events
-    // would wake it, instead of waiting for input that may never come.
-    if (HasFramesLeft() && framesSinceWait_ > 0) {
-        framesSinceWait_ = 0;
-        wakePending_ = true;
-        return;
-    }
-    system_.WaitMessage();
+    if (ahead_.empty() && posted_.empty()) next_.WaitMessage();
 }
 
 uint32_t Journal::TickCount() {
-    const uint32_t tick = input_ != nullptr ? input_->TickAt(frame_, readings_.size(), clock_) : system_.TickCount();
+    const uint32_t tick = input_ != nullptr ? input_->TickAt(frame_, readings_.size(), clock_) : next_.TickCount();
     if (readings_.size() < MaxReadingsKept) readings_.push_back(tick);
     return tick;
-}
-
-void Journal::ShowMessageBox(Platform::BoxKind kind, const std::string& title, const std::string& text) {
-    ++errorsReported_;
-    system_.ShowMessageBox(kind, title, text);
 }
 
 }  // namespace Run

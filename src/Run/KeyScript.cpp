@@ -23,14 +23,14 @@ const std::vector<ScriptKeyInfo>& ScriptKeys() {
         {"Up", KeyUp, Platform::VK_UP},            {"Down", KeyDown, Platform::VK_DOWN},
         {"Ctrl", KeyCtrl, Platform::VK_CONTROL},   {"Alt", KeyAlt, Platform::VK_MENU},
         {"Shift", KeyShift, Platform::VK_SHIFT},   {"Esc", KeyEsc, Platform::VK_ESCAPE},
-        {"F12", KeyF12, Platform::VK_F12},
+        {"F12", KeyF12, Platform::VK_F12},         {"Enter", KeyEnter, Platform::VK_RETURN},
     };
     return keys;
 }
 
 const char* PolledKeyName(int vk) {
     for (const ScriptKeyInfo& key : ScriptKeys())
-        if (key.vk == vk && key.bit != KeyEsc && key.bit != KeyF12) return key.name;
+        if (key.vk == vk && key.bit != KeyEsc && key.bit != KeyF12 && key.bit != KeyEnter) return key.name;
     return nullptr;
 }
 

@@ -25,6 +25,7 @@ enum ScriptKey : uint16_t {
     KeyShift = 1 << 6,
     KeyEsc = 1 << 7,
     KeyF12 = 1 << 8,
+    KeyEnter = 1 << 9,  // play again once a round is over
 };
 
 struct ScriptKeyInfo {
@@ -32,7 +33,7 @@ struct ScriptKeyInfo {
     uint16_t bit;
     int vk;
 };
-// In the order the ship polls them, then Esc and F12.
+// In the order the ship polls them, then Esc, F12 and Enter.
 const std::vector<ScriptKeyInfo>& ScriptKeys();
 // The name of a polled key (Left ... Shift), or null.
 const char* PolledKeyName(int vk);

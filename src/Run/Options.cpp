@@ -232,8 +232,8 @@ std::string UsageText() {
            "  --record FILE         write the keys and clock readings of every frame\n"
            "  --input FILE          play a key script or a recording instead of the\n"
            "                        keyboard and clock: lines '<count> <keys>', keys\n"
-           "                        '-' or Left+Right+Up+Down+Ctrl+Alt+Shift+Esc+F12; at\n"
-           "                        most 16 MiB and 4294967295 frames in all\n"
+           "                        '-' or Left+Right+Up+Down+Ctrl+Alt+Shift+Esc+F12+Enter;\n"
+           "                        at most 16 MiB and 4294967295 frames in all\n"
            "  --trace FILE          write one JSON line per frame\n"
            "  --frames N            stop after N frames (at most 4294967295)\n"
            "  --capture DIR         write each shown frame as DIR/NNNNNN.png\n"
@@ -249,11 +249,13 @@ std::string UsageText() {
            "                        else a built-in heavy fight (--frames, default 3000)\n"
            "Keys while it runs:\n"
            "  arrows move; Ctrl bullets, Alt light balls, Shift streaks; Esc or F12 quits\n"
+           "                        (not while Alt is held)\n"
+           "  Enter                 once the ship or the enemy is gone: play again\n"
            "  F11                   full screen or window (Alt+Enter cannot: Alt is a game key)\n"
            "  PrintScreen           save the shown frame as lumaris-YYYYMMDD-HHMMSS.png in\n"
            "                        $XDG_PICTURES_DIR, else ~/Pictures, else here\n"
            "Gamepads (plug in or out at any time): d-pad or left stick move, A Ctrl,\n"
-           "  B Alt, X Shift, Start or Back Esc\n";
+           "  B Alt, X Shift, Start or Back Esc; A plays again once a round is over\n";
 }
 
 }  // namespace Run

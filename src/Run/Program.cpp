@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/Backends.h"
@@ -9,6 +10,9 @@
 #include "Platform/Input.h"
 #include "Run/Capture.h"
 #include "Run/Journal.h"
+#include "Run/OutputFiles.h"
+#include "Run/RunCourse.h"
+#include "Run/TraceWriter.h"
 
 namespace Run {
 
@@ -27,19 +31,56 @@ std::optional<std::string> RunApplication(Platform::TApplication& application) {
     return std::nullopt;
 }
 
+// The files of the run: the trace, the recording, the captures.
+struct Outputs {
+    const Options& options;
+    TraceWriter& trace;
+    Journal& journal;
+    CapturingDisplay& capture;
+
+    bool Open(std::string& error) {
+        if (!options.traceFile.empty() && !trace.Open(options.traceFile, error)) return false;
+        if (!options.recordFile.empty() && !journal.OpenRecording(options.recordFile, error)) return false;
+        if (!options.captureDir.empty() && !PrepareCaptureDir(options.captureDir, error)) return false;
+        return capture.LockDirectory(error);
+    }
+    bool Failed() const { return trace.Failed() || journal.Failed() || !capture.Failure().empty(); }
+    // The first failure, during the run or now, as the error message.
+    bool Finish(std::string& error) {
+        journal.Finish();
+        trace.Close();
+        error.clear();
+        if (trace.Failed())
+            error = trace.FailureMessage();
+        else if (journal.Failed())
+            error = journal.FailureMessage();
+        else if (!capture.Failure().empty())
+            error = "cannot write capture " + capture.Failure();
+        return error.empty();
+    }
+};
+
 }  // namespace
 
 int RunProgram(const Options& options, const KeyScript* input, const Backends& backends, const std::string& exeName,
                MainUnt7::FrameObserver* watcher) {
     CapturingDisplay display(*backends.display, options.captureDir, options.captureFrames);
-    Journal journal(*backends.system, options, input, &display, watcher);
-    // The program reaches the backends only through the journal and the captures.
-    Platform::ScopedBackends installed(&journal, &display);
+    Journal journal(*backends.system, options, input);
+    TraceWriter trace(journal);
+    RunCourse course(journal, options.frames, input, &display);
+    std::vector<MainUnt7::FrameObserver*> observers{&journal, &trace};
+    if (watcher != nullptr) observers.push_back(watcher);
+    course.Watch(observers);
+    Outputs outputs{options, trace, journal, display};
+    course.EndWhen([&outputs] { return outputs.Failed(); });
+    // The program reaches the backends only through the course, the journal
+    // and the captures.
+    Platform::ScopedBackends installed(&course, &display);
     Platform::TheKeyboard().Reset();
     Platform::TheKeyboard().LogPolls(!options.traceFile.empty() || !options.recordFile.empty());
 
     std::string fileError;
-    if (!journal.Open(fileError)) {
+    if (!outputs.Open(fileError)) {
         std::fprintf(stderr, "lumaris: %s\n", fileError.c_str());
         return 2;
     }
@@ -49,11 +90,11 @@ int RunProgram(const Options& options, const KeyScript* input, const Backends& b
         if (!exeName.empty()) application.SetExeName(exeName);
         application.Initialize();
         application.CreateForm(MainUnt7::Basic);
-        MainUnt7::Basic->Observer = &journal;
-        journal.Start();
+        MainUnt7::Basic->Observer = &course;
+        course.Start();
         std::optional<std::string> unhandled = RunApplication(application);
         MainUnt7::Basic->Observer = nullptr;
-        if (!journal.Finish(fileError)) {
+        if (!outputs.Finish(fileError)) {
             std::fprintf(stderr, "lumaris: %s\n", fileError.c_str());
             status = 2;
         }
@@ -67,7 +108,7 @@ int RunProgram(const Options& options, const KeyScript* input, const Backends& b
         if (!backends.system->HasDisplay()) status = 1;
     }
     // A run in which an error was shown did not go as it should, in any mode.
-    if (journal.ErrorsReported() > 0 && status == 0) status = 1;
+    if (course.ErrorsReported() > 0 && status == 0) status = 1;
     Platform::TheKeyboard().LogPolls(false);
     return status;
 }

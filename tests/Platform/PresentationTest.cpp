@@ -28,7 +28,7 @@ TEST(PresentationTest, ConversionMatchesThePlainLoopInEveryLayoutAndOrder) {
     for (const Layout32& layout : layouts)
         for (bool redLow : {false, true})
             for (int32_t width : {1, 3, 4, 5, 6, 7, 13, 16, 37, 640})
-                for (int32_t scale : {1, 3}) {
+                for (int32_t scale : {1, 2, 3}) {
                     SCOPED_TRACE(testing::Message() << "red at " << layout.redShift << (redLow ? " red low" : "")
                                                     << " width " << width << " scale " << scale);
                     const int32_t height = 3;
@@ -51,6 +51,47 @@ TEST(PresentationTest, ConversionMatchesThePlainLoopInEveryLayoutAndOrder) {
                         for (int32_t i = width * scale * 4; i < targetPitch; ++i) ASSERT_EQ(row[i], 0xAB);
                     }
                 }
+}
+
+// Every kernel this processor runs against the plain one on random rows:
+// the same bytes everywhere in the target, padding and the rows around the
+// picture included.
+TEST(PresentationTest, EveryKernelGivesThePlainBytes) {
+    using Platform::ConvertKernel;
+    std::mt19937 random(11);
+    const Layout32 layouts[] = {
+        {16, 8, 0, 0xFF000000}, {0, 8, 16, 0xFF000000}, {24, 16, 8, 0x000000FF},
+        {8, 16, 24, 0x000000FF}, {16, 8, 0, 0},  // no fill
+        {5, 13, 21, 0xFF000000},                   // channels off the byte boundaries
+    };
+    int checked = 0;
+    for (ConvertKernel kernel : {ConvertKernel::Ssse3, ConvertKernel::Avx2}) {
+        if (!Platform::KernelRuns(kernel)) continue;
+        for (const Layout32& layout : layouts)
+            for (bool redLow : {false, true})
+                for (int32_t width : {1, 5, 6, 9, 10, 11, 17, 640})
+                    for (int32_t scale : {1, 2, 3, 4, 5, 8, 9}) {
+                        SCOPED_TRACE(testing::Message() << "kernel " << int(kernel) << " red at " << layout.redShift
+                                                        << (redLow ? " red low" : "") << " width " << width
+                                                        << " scale " << scale);
+                        const int32_t height = 2 + int32_t(random() % 3);
+                        const int32_t sourcePitch = width * 3 + int32_t(random() % 8);
+                        // Exactly the rows' bytes, so a read past the last row's end shows
+                        // under the sanitizers.
+                        std::vector<uint8_t> source(static_cast<size_t>(sourcePitch) * (height - 1) + width * 3);
+                        for (uint8_t& byte : source) byte = static_cast<uint8_t>(random());
+                        const int32_t targetPitch = width * scale * 4 + 4 * int32_t(random() % 5);
+                        std::vector<uint8_t> plain(static_cast<size_t>(targetPitch) * height * scale + 8, 0xCD);
+                        std::vector<uint8_t> fast = plain;
+                        Platform::Convert24To32ScaledWith(ConvertKernel::Plain, source.data(), sourcePitch, redLow,
+                                                          plain.data() + 4, targetPitch, width, height, scale, layout);
+                        Platform::Convert24To32ScaledWith(kernel, source.data(), sourcePitch, redLow, fast.data() + 4,
+                                                          targetPitch, width, height, scale, layout);
+                        ASSERT_EQ(fast, plain);
+                        ++checked;
+                    }
+    }
+    if (checked == 0) GTEST_SKIP() << "this processor runs only the plain kernel";
 }
 
 }  // namespace

@@ -51,12 +51,42 @@ xdotool key Escape
 wait $program
 )sh";
 
-// Runs the program in a window on a virtual X server; with the driver when
+// Fires every weapon until the enemy is gone (the trace's last whole line
+// has no TEnemy), plays again with Enter, moves in the new round and quits.
+const char* const NewRoundDriver = R"sh(#!/bin/sh
+trace=$1
+shift
+timeout 150 "$@" &
+program=$!
+last() { tail -n 2 "$trace" 2>/dev/null | head -n 1; }
+tries=0
+until [ "$(cat "$trace" 2>/dev/null | wc -l)" -ge 30 ] || [ $tries -ge 600 ]; do
+  tries=$((tries + 1))
+  sleep 0.1
+done
+window=$(xdotool search --name '^Lumaris$' | head -n 1)
+[ -n "$window" ] || echo "driver: no Lumaris window" >&2
+timeout 30 xdotool windowfocus --sync "$window"
+xdotool keydown ctrl keydown alt keydown shift
+tries=0
+until last | grep -q TPlayer && ! last | grep -q TEnemy || [ $tries -ge 300 ]; do
+  tries=$((tries + 1))
+  sleep 0.1
+done
+xdotool keyup shift keyup alt keyup ctrl; sleep 0.3
+xdotool key Return; sleep 0.3
+xdotool keydown Left; sleep 0.3
+xdotool keyup Left; sleep 0.2
+xdotool key Escape
+wait $program
+)sh";
+
+// Runs the program in a window on a virtual X server; with a driver when
 // it is to be typed at.
-ProcessResult RunInWindow(const TempDir& dir, const std::vector<std::string>& options, bool typed) {
+ProcessResult RunInWindow(const TempDir& dir, const std::vector<std::string>& options, const char* driver) {
     std::vector<std::string> args{"-a", "-s", "-screen 0 1024x768x24"};
-    if (typed) {
-        std::ofstream(dir.File("driver.sh")) << KeyboardDriver;
+    if (driver != nullptr) {
+        std::ofstream(dir.File("driver.sh")) << driver;
         args.insert(args.end(), {"/bin/sh", dir.File("driver.sh"), dir.File("window.trace")});
     }
     args.insert(args.end(), {LUMARIS_EXE, "--window"});
@@ -89,31 +119,65 @@ void ExpectSamePictures(const TempDir& dir, const std::string& a, const std::str
 
 #endif
 
+// The frame of the first trace line after `from` that holds `text`, or 0.
+size_t FirstLineWith(const std::string& trace, const std::string& text, size_t from = 0) {
+    size_t at = trace.find(text, from);
+    return at == std::string::npos ? 0 : Lines(trace.substr(0, at)) + 1;
+}
+
+// Where the trace's line of that frame starts.
+size_t LineStart(const std::string& trace, size_t frame) {
+    size_t at = 0;
+    for (size_t n = 1; n < frame && at != std::string::npos; ++n) at = trace.find('\n', at) + 1;
+    return at;
+}
+
 TEST(WindowReplayTest, ARunTypedInTheWindowReplaysExactlyHeadlessAndInTheWindow) {
 #ifndef LUMARIS_HAVE_SDL
     GTEST_SKIP() << "built without the SDL backend";
 #else
     if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    TempDir dir;
-    // The driver's Esc ends the run; the frame limit only if the Esc never arrives.
-    Args record{"--frames", "6000", "--record", dir.File("rec")};
-    ProcessResult typed = RunInWindow(dir, record + Outputs(dir, "window"), true);
-    ASSERT_EQ(typed.status, 0) << typed.err;
-    std::string trace = ReadText(dir.File("window.trace"));
-    ASSERT_GE(Lines(trace), 80u);
-    for (const char* key : {"\"Right\"", "\"Up\"", "\"Ctrl\"", "\"Left\""})
-        EXPECT_NE(trace.find(key), std::string::npos) << key << " was typed but not seen";
+    struct Case {
+        const char* what;
+        const char* driver;
+        bool newRound;
+    };
+    for (const Case& c : {Case{"moving and firing", KeyboardDriver, false}, Case{"a new round", NewRoundDriver, true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        // The driver's Esc ends the run; the frame limit only if the Esc never arrives.
+        Args record{"--frames", "6000", "--record", dir.File("rec")};
+        ProcessResult typed = RunInWindow(dir, record + Outputs(dir, "window"), c.driver);
+        ASSERT_EQ(typed.status, 0) << typed.err;
+        std::string trace = ReadText(dir.File("window.trace"));
+        ASSERT_GE(Lines(trace), 80u);
+        if (!c.newRound) {
+            for (const char* key : {"\"Right\"", "\"Up\"", "\"Ctrl\"", "\"Left\""})
+                EXPECT_NE(trace.find(key), std::string::npos) << key << " was typed but not seen";
+        } else {
+            // The enemy gone, then back with a new ship: a new round.
+            size_t gone = 0;
+            for (size_t frame = 1; frame <= Lines(trace) && gone == 0; ++frame) {
+                size_t start = LineStart(trace, frame);
+                std::string line = trace.substr(start, trace.find('\n', start) - start);
+                if (line.find("TEnemy") == std::string::npos) gone = frame;
+            }
+            ASSERT_NE(gone, 0u) << "the enemy was never destroyed";
+            EXPECT_NE(FirstLineWith(trace, "TEnemy", LineStart(trace, gone)), 0u) << "no new round";
+            EXPECT_NE(ReadText(dir.File("rec")).find("Enter"), std::string::npos);
+        }
 
-    Args replay{"--input", dir.File("rec")};
-    ProcessResult headless = TestSupport::RunProcess(LUMARIS_EXE, Args{"--headless"} + replay + Outputs(dir, "headless"));
-    ASSERT_EQ(headless.status, 0) << headless.err;
-    EXPECT_TRUE(trace == ReadText(dir.File("headless.trace"))) << "the headless replay differs";
-    ExpectSamePictures(dir, "window", "headless");
+        Args replay{"--input", dir.File("rec")};
+        ProcessResult headless = TestSupport::RunProcess(LUMARIS_EXE, Args{"--headless"} + replay + Outputs(dir, "headless"));
+        ASSERT_EQ(headless.status, 0) << headless.err;
+        EXPECT_TRUE(trace == ReadText(dir.File("headless.trace"))) << "the headless replay differs";
+        ExpectSamePictures(dir, "window", "headless");
 
-    ProcessResult again = RunInWindow(dir, replay + Outputs(dir, "again"), false);
-    ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(trace == ReadText(dir.File("again.trace"))) << "the replay in the window differs";
-    ExpectSamePictures(dir, "window", "again");
+        ProcessResult again = RunInWindow(dir, replay + Outputs(dir, "again"), nullptr);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(trace == ReadText(dir.File("again.trace"))) << "the replay in the window differs";
+        ExpectSamePictures(dir, "window", "again");
+    }
 #endif
 }
 
@@ -126,7 +190,7 @@ TEST(WindowReplayTest, AKeyScriptPlaysToItsEndInTheWindowAsItDoesHeadless) {
     std::ofstream(dir.File("keys")) << "20 Right+Ctrl\n15 Alt+Down\n30 Shift+Up\n25 Left+Ctrl+Alt+Shift\n";
     // The clock wraps during the script.
     Args script{"--input", dir.File("keys"), "--tick-start", "4294966000", "--tick-step", "17"};
-    ProcessResult window = RunInWindow(dir, script + Outputs(dir, "window"), false);
+    ProcessResult window = RunInWindow(dir, script + Outputs(dir, "window"), nullptr);
     ProcessResult headless = TestSupport::RunProcess(LUMARIS_EXE, Args{"--headless"} + script + Outputs(dir, "headless"));
     ASSERT_EQ(window.status, 0) << window.err;
     ASSERT_EQ(headless.status, 0) << headless.err;

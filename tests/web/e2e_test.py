@@ -318,6 +318,13 @@ def main():
             check(page_captures == native_captures and native_captures,
                   "%s: captures %s hold the native pixels" % (name, ",".join(sorted(native_captures))))
 
+        # --- a round's end: left alone the ship is gone at frame 432, and the
+        # page says so over the picture, as text of the page
+        mark = browser.navigate(base + "?frames=440")
+        wait_for_exit(browser, mark, 120)
+        told = browser.evaluate("document.getElementById('overlay').textContent")
+        check(told == "Ship lost\nEnter: play again   Esc: quit", "the round's end is told over the picture: %r" % told)
+
         problems = browser.problems()
         check(not problems, "no page error or console error" + ("" if not problems else ": " + "; ".join(problems[:5])))
 

@@ -17,6 +17,7 @@
 #include "Backends/Sdl/SdlPresenter.h"
 #include "Backends/Sdl/SdlScaling.h"
 #include "Backends/Sdl/SdlScreenshot.h"
+#include "Backends/Sdl/SdlText.h"
 #include "Backends/Sdl/SdlWindowWatch.h"
 #include "Backends/Sdl/SdlX11.h"
 
@@ -33,6 +34,8 @@ constexpr int MaxEventsPerPump = 64;
 constexpr Uint32 ReturnSettleMs = 250;
 constexpr Uint32 ReturnGiveUpMs = 2000;
 constexpr int32_t MaxWindowCoordinate = 16384;
+// How long a notice of the display's own (a saved screenshot) stays shown.
+constexpr Uint32 NoticeMs = 3000;
 
 void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
 
@@ -99,6 +102,7 @@ struct SdlBackend::Impl {
     // --- presenting
     void Present(const DisplayFrame& frame, bool wait);
     void Draw(const DisplayFrame& frame);
+    void DrawText();
     void Redraw();
     void ShowDesktop();
     void BringGameBack();
@@ -159,6 +163,12 @@ struct SdlBackend::Impl {
     bool paintsHeldAfterDialog = false;
     bool paintHeldWhileLost = false;  // an exposure came while the display was lost
     bool destroyedReported = false;
+
+    // Text over the picture: the scene's (a round's end) and our own.
+    std::string sceneText;
+    std::string noticeText;
+    Uint32 noticeUntilMs = 0;
+    Sdl::TextBox textBox;
 
     Sdl::Presenter presenter;
     Sdl::FramePacer pacer;
@@ -436,6 +446,21 @@ void SdlBackend::Impl::Draw(const DisplayFrame& frame) {
     ApplyScaling();
     presenter.Upload(frame);
     presenter.Draw(style.color);
+    sceneText = frame.overlay != nullptr ? frame.overlay : "";
+    DrawText();
+}
+
+void SdlBackend::Impl::DrawText() {
+    // A screenshot saved since: its path is shown for a while.
+    if (std::string said = screenshots.TakeNotice(); !said.empty()) {
+        noticeText = said;
+        noticeUntilMs = SDL_GetTicks() + NoticeMs;
+    }
+    if (!noticeText.empty() && static_cast<int32_t>(SDL_GetTicks() - noticeUntilMs) >= 0) noticeText.clear();
+    if (sceneText.empty() && noticeText.empty()) return;
+    std::string text = sceneText;
+    if (!noticeText.empty()) text += (text.empty() ? "" : "\n") + noticeText;
+    presenter.DrawOverlay(textBox.Render(text), textBox.Generation());
 }
 
 // The window system lost what the window showed: show the last picture
@@ -444,6 +469,7 @@ void SdlBackend::Impl::Redraw() {
     if (!presenter.IsOpen() || !WindowVisible()) return;
     ApplyScaling();
     presenter.Draw(style.color);
+    DrawText();
     if (Sdl::WindowStillThere()) presenter.Show();
 }
 
@@ -567,7 +593,12 @@ void SdlBackend::Impl::QueuePadKeys(const SDL_Event& event) {
     int32_t modifiers = Sdl::ModifierBitsOf(SDL_GetModState()) | gamepads.ModifierBits();
     for (const Sdl::PadKey& key : padKeys) {
         if (key.down) paintsHeldAfterDialog = false;
-        events.push_back(KeyMessage(key.vk, key.vk, key.down, modifiers, TheWindow, KeySource::Pad));
+        // A holds the ship's Ctrl (the keyboard's key); to the form it is
+        // Enter, which plays again once a round is over. The form gives
+        // Ctrl's own press nothing to do, and no message is added: each one
+        // costs the program a frame.
+        const int formKey = key.vk == VK_CONTROL ? VK_RETURN : key.vk;
+        events.push_back(KeyMessage(formKey, key.vk, key.down, modifiers, TheWindow, KeySource::Pad));
     }
 }
 

@@ -118,6 +118,8 @@ void Presenter::SetScaling(PictureScaling scaling) {
 
 void Presenter::Close() {
     FreeTexture();
+    if (overlay_ != nullptr) SDL_DestroyTexture(overlay_);
+    overlay_ = nullptr;
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     window_ = nullptr;
@@ -285,6 +287,37 @@ void Presenter::DrawTexture(uint32_t color) {
     if (count > 0) SDL_RenderFillRects(renderer_, rects, count);
     const SDL_Rect target = ToSdl(place);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+}
+
+// The box at the picture's scale, centred on the picture.
+Rect Presenter::OverlayPlace(const SDL_Surface& box, int32_t outputWidth, int32_t outputHeight) const {
+    const Rect picture = PictureRect(outputWidth, outputHeight, width_, height_, scaling_.wholeMultiples);
+    const int32_t w = static_cast<int32_t>(int64_t{box.w} * picture.w / width_);
+    const int32_t h = static_cast<int32_t>(int64_t{box.h} * picture.h / height_);
+    return Rect{picture.x + (picture.w - w) / 2, picture.y + (picture.h - h) / 2, w, h};
+}
+
+void Presenter::DrawOverlay(SDL_Surface* box, unsigned generation) {
+    if (window_ == nullptr || box == nullptr || width_ <= 0 || height_ <= 0) return;
+    if (renderer_ == nullptr) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) return;
+        SDL_Rect target = ToSdl(OverlayPlace(*box, surface->w, surface->h));
+        SDL_BlitScaled(box, nullptr, surface, &target);
+        return;
+    }
+    if (overlay_ == nullptr || generation != overlayGeneration_) {
+        if (overlay_ != nullptr) SDL_DestroyTexture(overlay_);
+        overlay_ = SDL_CreateTextureFromSurface(renderer_, box);
+        overlayGeneration_ = generation;
+        if (overlay_ == nullptr) return;
+        SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(overlay_, SDL_ScaleModeLinear);
+    }
+    int outputWidth = 0, outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return;
+    const SDL_Rect target = ToSdl(OverlayPlace(*box, outputWidth, outputHeight));
+    SDL_RenderCopy(renderer_, overlay_, nullptr, &target);
 }
 
 void Presenter::Show() {

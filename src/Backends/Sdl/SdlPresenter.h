@@ -51,6 +51,9 @@ public:
     // Draws the picture, the bars around it in colour (0x00BBGGRR); only
     // the colour before any picture.
     void Draw(uint32_t color);
+    // Draws a box of text (Backends/Sdl/SdlText.h) centred over the picture,
+    // scaled as the picture is; generation tells a new box from the last.
+    void DrawOverlay(SDL_Surface* box, unsigned generation);
     // Shows what was drawn.
     void Show();
     bool HasPicture() const { return hasPicture_; }
@@ -62,6 +65,7 @@ private:
     bool DrawIntoWindowSurface(const DisplayFrame& frame, bool redLow);
     void DrawTexture(uint32_t color);
     void FillWindowSurface(uint32_t color, const Rect* except);
+    Rect OverlayPlace(const SDL_Surface& box, int32_t outputWidth, int32_t outputHeight) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;  // null: the window's framebuffer
@@ -75,6 +79,8 @@ private:
     Layout32 layout_;
     PictureScaling scaling_;
     bool hasPicture_ = false;
+    SDL_Texture* overlay_ = nullptr;  // the last box of text, as a texture
+    unsigned overlayGeneration_ = 0;
     // Framebuffer path: what the framebuffer holds, for a redraw.
     SDL_Surface* drawnSurface_ = nullptr;
     int32_t drawnWidth_ = 0;

@@ -121,7 +121,7 @@ Screenshot ScreenshotOf(const DisplayFrame& frame, uint64_t frameNumber, std::st
     return shot;
 }
 
-bool SaveScreenshot(const Screenshot& shot) {
+bool SaveScreenshot(const Screenshot& shot, std::string* notice) {
     std::string path = ScreenshotPath(shot.dir, shot.when);
     std::string reason = "no picture";
     std::optional<std::vector<uint8_t>> png;
@@ -134,11 +134,13 @@ bool SaveScreenshot(const Screenshot& shot) {
     if (png && error != 0) reason = std::strerror(error);
     if (!png || error != 0) {
         std::fprintf(stderr, "lumaris: cannot save the screenshot %s: %s\n", path.c_str(), reason.c_str());
+        if (notice != nullptr) *notice = "Cannot save the screenshot " + path + ": " + reason;
         return false;
     }
     std::printf("lumaris: screenshot of frame %llu saved to %s\n", static_cast<unsigned long long>(shot.frameNumber),
                 path.c_str());
     std::fflush(stdout);
+    if (notice != nullptr) *notice = "Screenshot saved to " + path;
     return true;
 }
 
@@ -179,6 +181,13 @@ void ScreenshotWriter::Drain() {
     changed_.wait(lock, [&] { return waiting_.empty() && !busy_; });
 }
 
+std::string ScreenshotWriter::TakeNotice() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string taken;
+    taken.swap(notice_);
+    return taken;
+}
+
 void ScreenshotWriter::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -189,8 +198,10 @@ void ScreenshotWriter::Work() {
         waiting_.pop_front();
         busy_ = true;
         lock.unlock();
-        SaveScreenshot(shot);
+        std::string notice;
+        SaveScreenshot(shot, &notice);
         lock.lock();
+        notice_ = std::move(notice);
         busy_ = false;
         changed_.notify_all();
     }

@@ -42,8 +42,9 @@ Screenshot ScreenshotOf(const DisplayFrame& frame, uint64_t frameNumber, std::st
 // Writes the picture under the first name of its second that is free, made
 // exclusively (a file another program makes at the same moment, or a link
 // planted under that name, is never written over), and prints where; a
-// failure is printed, leaves no file and is not fatal.
-bool SaveScreenshot(const Screenshot& shot);
+// failure is printed, leaves no file and is not fatal. notice, when given,
+// gets the same in a line for the player, who may see no terminal.
+bool SaveScreenshot(const Screenshot& shot, std::string* notice = nullptr);
 
 // Saves screenshots in the order taken, on a thread of its own.
 class ScreenshotWriter {
@@ -63,6 +64,8 @@ public:
     bool Take(const DisplayFrame& frame, uint64_t frameNumber);
     // Returns once every picture taken so far is saved (or failed).
     void Drain();
+    // What the last save said for the player since the last call, or "".
+    std::string TakeNotice();
 
 private:
     void Work();
@@ -72,6 +75,7 @@ private:
     std::deque<Screenshot> waiting_;
     bool busy_ = false;  // the worker holds a picture it took from waiting_
     bool stopping_ = false;
+    std::string notice_;
     std::thread worker_;
 };
 

@@ -40,6 +40,12 @@ EM_JS(void, lumaris_web_set_style, (int red, int green, int blue, int cursorHidd
     canvas.style.cursor = cursorHidden ? 'none' : 'auto';
 });
 
+// Text the display shows over the picture, as text of the page; "" hides it.
+EM_JS(void, lumaris_web_set_notice, (const char* text), {
+    var overlay = document.getElementById('overlay');
+    if (overlay) overlay.textContent = UTF8ToString(text);
+});
+
 EM_JS(void, lumaris_web_put_frame, (const uint8_t* rgba, int width, int height), {
     var started = performance.now();
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
@@ -191,6 +197,7 @@ struct WebBackend::Impl {
     std::vector<uint8_t> rgba;
     int32_t canvasWidth = 0;
     int32_t canvasHeight = 0;
+    std::string notice;  // shown over the canvas
     HWND window = 0;
     bool exclusive = false;
     bool displayHeld = true;
@@ -387,6 +394,11 @@ void WebBackend::Present(const DisplayFrame& frame, bool wait) {
         if (impl_->rgba.size() != bytes) impl_->rgba.assign(bytes, 0xFF);
         frame.ToRgbx(impl_->rgba.data());  // the canvas's alpha was set once
         lumaris_web_put_frame(impl_->rgba.data(), frame.width, frame.height);
+    }
+    const char* notice = frame.overlay != nullptr ? frame.overlay : "";
+    if (impl_->notice != notice) {
+        impl_->notice = notice;
+        lumaris_web_set_notice(notice);
     }
     if (wait) lumaris_web_wait_frame();
 }

@@ -135,14 +135,15 @@ private:
 };
 
 // The program in a window or full screen on the offscreen driver, for at
-// most 400 frames, with the given steps done after their frames.
+// most 400 frames (or as many as asked, at the pace asked), with the given
+// steps done after their frames.
 struct OffscreenRun {
     int status = -1;
     std::string trace;
 };
 
 OffscreenRun RunOffscreen(bool fullScreen, std::map<uint32_t, std::function<void()>> steps,
-                          const Run::KeyScript* input = nullptr) {
+                          const Run::KeyScript* input = nullptr, uint64_t frames = 400, int32_t fps = 60) {
     ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
     ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
     // The offscreen driver gives no window the keyboard focus, and without it
@@ -151,10 +152,11 @@ OffscreenRun RunOffscreen(bool fullScreen, std::map<uint32_t, std::function<void
     TestSupport::TempDir dir;
     Run::Options options;
     options.display = fullScreen ? Run::DisplayMode::FullScreen : Run::DisplayMode::Window;
-    options.frames = 400;
+    options.frames = frames;
     options.traceFile = dir.File("trace");
     Platform::SdlOptions sdlOptions;
     sdlOptions.fullScreen = fullScreen;
+    sdlOptions.fps = fps;
     Platform::SdlBackend sdl(sdlOptions);
     OffscreenRun run;
     if (!sdl.HasDisplay()) return run;
@@ -205,6 +207,28 @@ TEST(SdlBackendTest, PadControlsReachTheShipsPollAsKeysThroughPlugAndUnplug) {
         EXPECT_EQ(seen[step.frame], step.seen);      // the frame after the step (seen[] counts from 0)
         EXPECT_EQ(seen[step.frame + 1], step.seen);  // and while nothing changes
     }
+}
+
+// The pad's A plays again once the ship is gone (frame 432 when left alone),
+// as Enter does; pressed before, it only fires.
+TEST(SdlBackendTest, ThePadsAPlaysAgainOnceTheRoundIsOver) {
+    VirtualPad pad;
+    OffscreenRun run = RunOffscreen(false,
+                                    {{2, [&] { pad.Plug(); }},
+                                     {100, [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, true); }},
+                                     {101, [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, false); }},
+                                     {436, [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, true); }}},
+                                    nullptr, 445, 240);
+    ASSERT_EQ(run.status, 0);
+    std::vector<std::string> lines;
+    std::istringstream trace(run.trace);
+    for (std::string line; std::getline(trace, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 445u);
+    EXPECT_NE(lines[200].find("TPlayer"), std::string::npos) << "A played again before the round was over";
+    EXPECT_EQ(lines[435].find("TPlayer"), std::string::npos);
+    size_t back = 436;
+    while (back < lines.size() && lines[back].find("TPlayer") == std::string::npos) ++back;
+    EXPECT_LT(back, 440u) << "A did not play again";
 }
 
 // A key script played in a window decides the keys alone: a pad held

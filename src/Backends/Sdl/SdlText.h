@@ -1,0 +1,41 @@
+#pragma once
+// Lines of text over the picture (a round's end, "Paused", a saved
+// screenshot's path): drawn with SDL_ttf in a dark box, at the picture's own
+// size, into a surface the presenter scales with the picture. Only what is
+// shown gets it: the frames, captures and traces never hold it.
+
+#include <string>
+
+struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
+
+namespace Platform::Sdl {
+
+// The font, from Debian's fonts-dejavu-core.
+inline constexpr const char* TextFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+class TextBox {
+public:
+    TextBox() = default;
+    ~TextBox();
+    TextBox(const TextBox&) = delete;
+    TextBox& operator=(const TextBox&) = delete;
+
+    // The lines of text ("\n" between them) as a surface with alpha, or null
+    // for none or when no font can be had; kept until the text changes.
+    SDL_Surface* Render(const std::string& text);
+    // Changes each time Render makes a new surface.
+    unsigned Generation() const { return generation_; }
+
+private:
+    bool OpenFont();
+    SDL_Surface* Compose(const std::string& text);
+
+    TTF_Font* font_ = nullptr;
+    bool fontFailed_ = false;
+    std::string text_;
+    SDL_Surface* surface_ = nullptr;
+    unsigned generation_ = 0;
+};
+
+}  // namespace Platform::Sdl
