@@ -4,7 +4,6 @@
 # reads them from the directory of its real path; bin/lumaris is a relative
 # symbolic link to it, so an unpacked tree works wherever it lies.
 
-set(LUMARIS_APP_ID io.github.lumaris.Lumaris)
 set(LUMARIS_RELEASE_DATE 2026-12-18)
 set(LUMARIS_RELEASE_DATE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
 set(LUMARIS_MAINTAINER "Lumaris developers <lumaris@lists.example.org>")

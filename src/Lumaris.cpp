@@ -78,6 +78,7 @@ int RunLumaris(int argc, char** argv) {
     sdlOptions.windowScale = static_cast<int32_t>(options->windowScale);
     sdlOptions.vsync = options->vsync;
     sdlOptions.fps = static_cast<int32_t>(options->fps);
+    sdlOptions.appId = LUMARIS_APP_ID;
     Platform::SdlBackend sdl(sdlOptions);
     return Run::RunProgram(*options, input, Run::Backends{&sdl, &sdl});
 #else

@@ -21,6 +21,7 @@ PACKAGES=(
   xfonts-base
   clang libclang-rt-14-dev clang-format-14
   xvfb xauth xdotool openbox xserver-xorg-video-dummy
+  sway swaybg wtype grim
   desktop-file-utils appstream lintian file
   apngasm imagemagick
   g++-aarch64-linux-gnu qemu-user libpng-dev:arm64

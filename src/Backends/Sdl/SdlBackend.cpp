@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 
+#include "Platform/DisplayHold.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
@@ -25,7 +26,7 @@ namespace Platform {
 
 namespace {
 
-constexpr HWND TheWindow = 1;
+constexpr HWND TheWindow = OneWindow;
 constexpr uint32_t WaitSliceMs = 100;
 // One pump takes at most this many events; the rest wait for the next.
 constexpr int MaxEventsPerPump = 64;
@@ -38,10 +39,6 @@ constexpr int32_t MaxWindowCoordinate = 16384;
 constexpr Uint32 NoticeMs = 3000;
 
 void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
-
-TMsg MessageOf(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0) {
-    return TMsg{message, wParam, lParam, TheWindow};
-}
 
 int ClampCoordinate(int32_t value) { return std::clamp(value, -MaxWindowCoordinate, MaxWindowCoordinate); }
 int ClampSize(int32_t value) { return std::clamp(value, 1, MaxWindowCoordinate); }
@@ -73,6 +70,7 @@ struct SdlBackend::Impl {
     // --- windows
     HWND CreateWindow(const WindowDesign& design);
     void ShowWindow();
+    void EndUnseen();
     void SetWindowStyle(const WindowStyle& chosen);
     void DestroyWindow();
     Uint32 WindowFlags() const { return window != nullptr ? SDL_GetWindowFlags(window) : 0; }
@@ -94,8 +92,10 @@ struct SdlBackend::Impl {
     void FreeRenderer();
     void CloseDisplay();
     int RefreshRate() const;
-    bool HoldsFullScreen() const { return fullScreenNow && exclusive && window != nullptr; }
-    bool DisplayAvailable() const { return !HoldsFullScreen() || displayHeld; }
+    // Full screen, the display is the program's alone; a window shares it.
+    bool FullScreenNow() const { return fullScreenNow && window != nullptr; }
+    bool HoldsFullScreen() const { return FullScreenNow() && hold.Exclusive(); }
+    bool DisplayAvailable() const { return hold.Available(FullScreenNow()); }
     void LoseDisplay();
     void RegainDisplayIfInFront();
 
@@ -145,12 +145,9 @@ struct SdlBackend::Impl {
     int32_t pictureWidth = 640;
     int32_t pictureHeight = 480;
 
-    bool exclusive = false;    // TakeExclusive succeeded and the display is not closed
-    bool displayHeld = true;   // full screen: the window is in front, surfaces can be restored
-    uint64_t lossEpoch = 0;
+    DisplayHold hold;  // taken by TakeExclusive until the display is closed
     DesktopState desktop = DesktopState::GameInFront;
     Uint32 returnStartedMs = 0;
-    bool minimizeReported = false;  // a WM_SIZE SIZE_MINIMIZED went out, no SIZE_RESTORED yet
 
     std::deque<TMsg> posted;  // PostMessage: taken before any event
     std::deque<TMsg> events;  // translated SDL events not taken yet
@@ -188,6 +185,12 @@ SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen), fullScreenNow(chose
     // Full screen stays on the desktop when another window takes the focus,
     // so the game is back in front once that window goes away.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Docks and shells match the window to its desktop entry by this name
+    // (the Wayland app_id, the X11 class); one the user set stays.
+    if (!options.appId.empty()) {
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         ReportSdlError("no display");
         return;
@@ -224,10 +227,19 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
     if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         ReportSdlError("cannot create the window");
+        EndUnseen();
         return 0;
     }
     Sdl::WatchWindowDestruction(window);
     return TheWindow;
+}
+
+// Nothing could ever be seen: once the start-up error is reported the run
+// ends, rather than wait invisibly for an Esc nobody can aim at it.
+void SdlBackend::Impl::EndUnseen() {
+    std::fprintf(stderr, "lumaris: nothing can be shown on this display, so the program ends\n");
+    // Not a close request: there may be no window to receive one.
+    posted.push_back(MessageOf(WM_QUIT));
 }
 
 void SdlBackend::Impl::ShowWindow() {
@@ -243,8 +255,10 @@ void SdlBackend::Impl::SetWindowStyle(const WindowStyle& chosen) {
 // A window stays an ordinary decorated window with the pointer whatever the
 // form asks; full screen follows the form.
 void SdlBackend::Impl::ApplyStyle() {
-    bool bordered = !fullScreenNow || !style.borderless;
-    SDL_SetWindowBordered(window, bordered ? SDL_TRUE : SDL_FALSE);
+    // Full screen has no frame anyway (FillDisplay takes it off by hand). A
+    // window made borderless before it goes full screen is one that sway
+    // keeps at its small size after F11 twice.
+    if (!fullScreenNow) SDL_SetWindowBordered(window, SDL_TRUE);
     // Hides the pointer over our window only.
     SDL_ShowCursor(fullScreenNow && style.cursorHidden ? SDL_DISABLE : SDL_ENABLE);
 }
@@ -256,8 +270,7 @@ void SdlBackend::Impl::DestroyWindow() {
     SDL_DestroyWindow(window);
     Sdl::SettleWindowErrors();
     window = nullptr;
-    exclusive = false;
-    displayHeld = true;
+    hold.Release();
     desktop = DesktopState::GameInFront;
 }
 
@@ -279,8 +292,7 @@ DisplayStatus SdlBackend::Impl::TakeExclusive() {
     } else {
         PlaceWindow();
     }
-    exclusive = true;
-    displayHeld = true;
+    hold.Take(true);
     desktop = DesktopState::GameInFront;
     return DisplayStatus::Ok;
 }
@@ -312,7 +324,7 @@ bool SdlBackend::Impl::FillDisplay() {
 
 // F11: the same window, the same surfaces, the scene runs on.
 void SdlBackend::Impl::ToggleFullScreen() {
-    if (!exclusive || desktop != DesktopState::GameInFront) return;
+    if (!hold.Exclusive() || desktop != DesktopState::GameInFront) return;
     if (fullScreenNow)
         LeaveFullScreen();
     else
@@ -357,13 +369,16 @@ void SdlBackend::Impl::PlaceWindow() {
 }
 
 DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
-    if (!exclusive) return DisplayStatus::NoExclusiveMode;
+    if (!hold.Exclusive()) return DisplayStatus::NoExclusiveMode;
     if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide)
         return DisplayStatus::UnsupportedMode;
     pictureWidth = static_cast<int32_t>(width);
     pictureHeight = static_cast<int32_t>(height);
     if (!fullScreenNow) PlaceWindow();
-    if (!presenter.IsOpen() && !CreateRenderer()) return DisplayStatus::UnsupportedMode;
+    if (!presenter.IsOpen() && !CreateRenderer()) {
+        EndUnseen();
+        return DisplayStatus::UnsupportedMode;
+    }
     if (!presenter.SetPictureSize(pictureWidth, pictureHeight)) return DisplayStatus::UnsupportedMode;
     Redraw();  // the form's colour until the first frame
     return DisplayStatus::Ok;
@@ -391,8 +406,7 @@ void SdlBackend::Impl::FreeRenderer() {
 void SdlBackend::Impl::CloseDisplay() {
     FreeRenderer();
     if (window != nullptr && fullScreenNow && !Sdl::WindowDestroyedFromOutside()) SDL_SetWindowFullscreen(window, 0);
-    exclusive = false;
-    displayHeld = true;
+    hold.Release();
     desktop = DesktopState::GameInFront;
 }
 
@@ -405,14 +419,12 @@ int SdlBackend::Impl::RefreshRate() const {
 
 // Exclusive full screen: leaving the front takes every surface's memory.
 void SdlBackend::Impl::LoseDisplay() {
-    if (!HoldsFullScreen() || desktop != DesktopState::GameInFront || !displayHeld) return;
-    ++lossEpoch;
-    displayHeld = false;
+    // Hiding the game for a dialog is not leaving the front.
+    if (desktop == DesktopState::GameInFront) hold.Lose(FullScreenNow());
 }
 
 void SdlBackend::Impl::RegainDisplayIfInFront() {
-    if (displayHeld || !WindowInFront()) return;
-    displayHeld = true;
+    if (!WindowInFront() || !hold.Regain()) return;
     if (!paintHeldWhileLost) return;
     paintHeldWhileLost = false;
     if (std::optional<TMsg> paint = PaintMessage()) events.push_back(*paint);
@@ -686,14 +698,12 @@ std::optional<TMsg> SdlBackend::Impl::MouseMoveMessage() {
 }
 
 TMsg SdlBackend::Impl::MinimizedMessage() {
-    if (minimizeReported) return MessageOf(WM_NULL);
-    minimizeReported = true;
+    if (!hold.ReportMinimized()) return MessageOf(WM_NULL);
     return MessageOf(WM_SIZE, SIZE_MINIMIZED);
 }
 
 TMsg SdlBackend::Impl::RestoredMessage() {
-    if (!minimizeReported) return MessageOf(WM_NULL);
-    minimizeReported = false;
+    if (!hold.ReportRestored()) return MessageOf(WM_NULL);
     return MessageOf(WM_SIZE, SIZE_RESTORED);
 }
 
@@ -768,7 +778,7 @@ DisplayStatus SdlBackend::SetMode(uint32_t width, uint32_t height, uint32_t bits
     return impl_->SetMode(width, height);
 }
 
-uint64_t SdlBackend::LossEpoch() const { return impl_->lossEpoch; }
+uint64_t SdlBackend::LossEpoch() const { return impl_->hold.LossEpoch(); }
 
 bool SdlBackend::DisplayAvailable() const { return impl_->DisplayAvailable(); }
 

@@ -6,6 +6,7 @@
 // Only this backend includes SDL; this header does not.
 
 #include <memory>
+#include <string>
 
 #include "Platform/Backends.h"
 
@@ -18,6 +19,7 @@ struct SdlOptions {
     int32_t windowScale = 0;    // the window's multiple of the picture; 0: the largest that fits
     bool vsync = true;          // false: frames are shown as fast as they come, unpaced
     int32_t fps = 60;           // frames a second; 0: the display's refresh
+    std::string appId;          // the desktop entry's ID: the window's app_id and class
 };
 
 class SdlBackend final : public SystemBackend, public DisplayBackend {
