@@ -210,6 +210,10 @@
         if (record) Module.FS.mkdir(RECORDING.slice(0, RECORDING.lastIndexOf('/')));
       }],
       onRuntimeInitialized: () => {
+        // The bitmaps are drawn here, before the program starts and looks for them.
+        const drawing = performance.now();
+        Module.ccall('lumaris_draw_bitmaps', 'number', [], []);
+        Module.bitmapsMs = performance.now() - drawing;
         say('Running.');
         element('stop').hidden = !headless;
         element('canvas').focus();
