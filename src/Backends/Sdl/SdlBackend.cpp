@@ -227,7 +227,7 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
     int height = ClampSize(design.height);
     // An OpenGL window spares a GPU's renderer from recreating it later;
     // without a GPU it would only cost the driver's start-up.
-    if (Sdl::GpuMayDraw())
+    if (Sdl::WindowWantsOpenGl())
         window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN);
     if (window == nullptr) {

@@ -30,7 +30,17 @@ bool HasRenderNode() {
 }
 #endif
 
+// SDL's framebuffer takes the displays whose channels are 8 bits in 32.
+bool DisplayHasFramebuffer() {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    return SDL_PIXELTYPE(mode.format) == SDL_PIXELTYPE_PACKED32 &&
+           SDL_PIXELLAYOUT(mode.format) == SDL_PACKEDLAYOUT_8888;
+}
+
 }  // namespace
+
+bool WindowWantsOpenGl() { return GpuMayDraw() || !DisplayHasFramebuffer(); }
 
 bool GpuMayDraw() {
     if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return true;

@@ -11,5 +11,9 @@ namespace Platform::Sdl {
 // to draw in software. True wherever it cannot be ruled out, and whenever a
 // renderer is asked for by name (SDL_RENDER_DRIVER), which is then tried.
 bool GpuMayDraw();
+// Whether the window should be made for OpenGL: where a GPU may draw, and
+// where SDL has no framebuffer for the display's pixels (deep colour), so
+// the renderer on the processor, an OpenGL one, must present.
+bool WindowWantsOpenGl();
 
 }  // namespace Platform::Sdl
