@@ -115,6 +115,8 @@ struct SdlBackend::Impl {
     bool WaitForEvent(uint32_t timeoutMs);
     void PumpEvents();
     void AfterPump();
+    void GrabKeyboard(bool wanted);
+    void UpdateKeyboardGrab();
     bool TakeEvent(TMsg& msg);
     void Queue(const SDL_Event& event);
     std::optional<TMsg> Translate(const SDL_Event& event);
@@ -342,6 +344,7 @@ void SdlBackend::Impl::GoFullScreen() {
 }
 
 void SdlBackend::Impl::LeaveFullScreen() {
+    GrabKeyboard(false);
     fullScreenNow = false;
     SDL_SetWindowFullscreen(window, 0);
     fillingDisplay = false;
@@ -489,6 +492,7 @@ void SdlBackend::Impl::Redraw() {
 // take the keyboard. The events this causes are not the user's doing.
 void SdlBackend::Impl::ShowDesktop() {
     if (!HoldsFullScreen() || desktop == DesktopState::DesktopShown) return;
+    GrabKeyboard(false);
     SDL_HideWindow(window);
     SDL_SetWindowFullscreen(window, 0);
     desktop = DesktopState::DesktopShown;
@@ -578,6 +582,21 @@ void SdlBackend::Impl::PumpEvents() {
 void SdlBackend::Impl::AfterPump() {
     SettleReturn();
     RegainDisplayIfInFront();
+    UpdateKeyboardGrab();
+}
+
+// Full screen in front takes every key, so the desktop's shortcuts (Ctrl+Alt
+// and Shift+Alt with an arrow, PrintScreen) reach the game; a window, a
+// dialog and another window in front leave the desktop its keys. On Wayland
+// SDL asks the compositor to inhibit its shortcuts instead.
+void SdlBackend::Impl::UpdateKeyboardGrab() {
+    GrabKeyboard(HoldsFullScreen() && desktop == DesktopState::GameInFront && WindowInFront());
+}
+
+void SdlBackend::Impl::GrabKeyboard(bool wanted) {
+    if (window == nullptr || Sdl::WindowDestroyedFromOutside()) return;
+    if ((SDL_GetWindowKeyboardGrab(window) == SDL_TRUE) != wanted)
+        SDL_SetWindowKeyboardGrab(window, wanted ? SDL_TRUE : SDL_FALSE);
 }
 
 bool SdlBackend::Impl::TakeEvent(TMsg& msg) {
@@ -641,6 +660,7 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
         case SDL_WINDOWEVENT_CLOSE: return CloseMessage();
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Key releases no longer reach us: nothing may stay held.
+            GrabKeyboard(false);
             LoseDisplay();
             return MessageOf(WM_KILLFOCUS);
         case SDL_WINDOWEVENT_HIDDEN:
@@ -710,6 +730,7 @@ TMsg SdlBackend::Impl::RestoredMessage() {
 // --- dialogs ---------------------------------------------------------------------
 
 void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::string& text) {
+    GrabKeyboard(false);  // the box must have the keyboard
     bool shown =
         videoReady && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), DialogParent()) == 0;
     if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
