@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 namespace TestSupport {
 
 struct ProcessResult {
@@ -31,14 +33,6 @@ struct ProcessResult {
 inline const std::string Exe = LUMARIS_EXE;
 #endif
 
-inline std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Where a run's standard output and error are kept until they are read.
 inline std::string ProcessOutputPath(const char* stream) {
