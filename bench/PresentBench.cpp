@@ -11,11 +11,12 @@
 
 #include "Platform/Backends.h"
 #include "Backends/Sdl/SdlBackend.h"
+#include "Subunit7/SpriteSheet.h"
 
 namespace {
 
-constexpr int Width = 640;
-constexpr int Height = 480;
+constexpr int Width = Subunit7::ScreenWidth;
+constexpr int Height = Subunit7::ScreenHeight;
 constexpr int Pitch = Width * 3;
 
 void UseOffscreenSoftwareRenderer() {

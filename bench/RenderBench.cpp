@@ -14,7 +14,11 @@ using DDraw::DDBLTFAST_NOCOLORKEY;
 using DDraw::DDBLTFAST_SRCCOLORKEY;
 using MainUnt7::Basic;
 
-constexpr size_t FrameBytes = 640 * 480 * 3;
+using Subunit7::ScreenHeight;
+using Subunit7::ScreenWidth;
+using Subunit7::SpriteRects;
+
+constexpr size_t FrameBytes = size_t{ScreenWidth} * ScreenHeight * 3;
 
 void BM_MemcpyFrame(benchmark::State& state) {
     std::vector<uint8_t> from(FrameBytes, 7), to(FrameBytes, 0);
@@ -29,7 +33,7 @@ BENCHMARK(BM_MemcpyFrame);
 
 void BM_BackgroundCopy(benchmark::State& state) {
     Bench::TheWorld();
-    const Platform::RECT whole{0, 0, 640, 480};
+    const Platform::RECT whole{0, 0, ScreenWidth, ScreenHeight};
     for (auto _ : state) {
         Basic->BackBuffer()->BltFast(0, 0, Basic->BackgroundSurface(), &whole, DDBLTFAST_NOCOLORKEY);
         benchmark::ClobberMemory();
@@ -46,10 +50,10 @@ void KeyedSprite(benchmark::State& state, const Platform::RECT& rect) {
     }
 }
 
-void BM_SpriteEnemy(benchmark::State& state) { KeyedSprite(state, Platform::RECT{7, 99, 257, 369}); }
+void BM_SpriteEnemy(benchmark::State& state) { KeyedSprite(state, SpriteRects[5]); }
 BENCHMARK(BM_SpriteEnemy);
 
-void BM_SpriteBullet(benchmark::State& state) { KeyedSprite(state, Platform::RECT{0, 0, 27, 11}); }
+void BM_SpriteBullet(benchmark::State& state) { KeyedSprite(state, SpriteRects[0]); }
 BENCHMARK(BM_SpriteBullet);
 
 // --- a full table ------------------------------------------------------------------

@@ -6,15 +6,19 @@
 # so they are the very bytes the native build draws.
 find_program(LUMARIS_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(LUMARIS_HOST_GENBITMAPS ${CMAKE_BINARY_DIR}/host/genbitmaps-native)
-# With the PNG encoder for its icons (uncompressed here: no libpng is assumed).
-set(LUMARIS_GENBITMAPS_SOURCES ${PROJECT_SOURCE_DIR}/tools/genbitmaps.cpp
-    ${PROJECT_SOURCE_DIR}/src/Formats/Png.cpp ${PROJECT_SOURCE_DIR}/src/Formats/PngStored.cpp)
+file(GLOB LUMARIS_GENBITMAPS_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/genbitmaps/*.cpp)
+# With the PNG encoder for its icons (uncompressed here: no libpng is assumed)
+# and the host layer the encoder writes files through.
+list(APPEND LUMARIS_GENBITMAPS_SOURCES ${PROJECT_SOURCE_DIR}/src/Formats/Png.cpp ${PROJECT_SOURCE_DIR}/src/Formats/PngStored.cpp
+     ${PROJECT_SOURCE_DIR}/src/Host/Host.cpp ${PROJECT_SOURCE_DIR}/src/Host/HostPosix.cpp)
+file(GLOB LUMARIS_GENBITMAPS_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/genbitmaps/*.h)
+list(APPEND LUMARIS_GENBITMAPS_HEADERS ${PROJECT_SOURCE_DIR}/src/Subunit7/SpriteSheet.h)
 add_custom_command(
   OUTPUT ${LUMARIS_HOST_GENBITMAPS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
-  COMMAND ${LUMARIS_HOST_CXX} -std=c++20 -O2 -ffp-contract=off -I${PROJECT_SOURCE_DIR}/src ${LUMARIS_GENBITMAPS_SOURCES}
+  COMMAND ${LUMARIS_HOST_CXX} -std=c++20 -O2 -ffp-contract=off -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR}/tools ${LUMARIS_GENBITMAPS_SOURCES}
           -o ${LUMARIS_HOST_GENBITMAPS}
-  DEPENDS ${LUMARIS_GENBITMAPS_SOURCES}
+  DEPENDS ${LUMARIS_GENBITMAPS_SOURCES} ${LUMARIS_GENBITMAPS_HEADERS}
   COMMENT "Building genbitmaps for this machine")
 add_custom_target(host_genbitmaps DEPENDS ${LUMARIS_HOST_GENBITMAPS})
 add_custom_command(

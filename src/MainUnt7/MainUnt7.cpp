@@ -19,8 +19,8 @@ TBasicView* BasicView() { return Basic; }
 
 namespace {
 
-constexpr int32_t ScreenWidth = 640;
-constexpr int32_t ScreenHeight = 480;
+using Subunit7::ScreenHeight;
+using Subunit7::ScreenWidth;
 constexpr RECT WholeScreen{0, 0, ScreenWidth, ScreenHeight};
 
 Platform::WindowDesign DesignedWindow() {

@@ -39,4 +39,11 @@ struct TMsg {
     HWND window = 0;
 };
 
+// The handle a backend with one window gives it.
+inline constexpr HWND OneWindow = 1;
+
+inline TMsg MessageOf(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0, HWND window = OneWindow) {
+    return TMsg{message, wParam, lParam, window};
+}
+
 }  // namespace Platform

@@ -11,6 +11,7 @@
 
 #include "Platform/Types.h"
 #include "Subunit7/LightStamp.h"
+#include "Subunit7/SpriteSheet.h"
 #include "Subunit7/Real6.h"
 
 namespace Subunit7 {
@@ -18,19 +19,6 @@ namespace Subunit7 {
 using Platform::TRect;
 
 inline constexpr int MaxActors = 100;
-inline constexpr int32_t ScreenWidth = 640;
-inline constexpr int32_t ScreenHeight = 480;
-
-// Sprite rectangles on the sprite sheet, by kind.
-inline constexpr std::array<TRect, 6> SpriteRects = {{
-    {0, 0, 27, 11},     // 0: the player's bullet
-    {30, 0, 70, 22},    // 1: flares and streaks; the light stamp's shape
-    {73, 0, 84, 11},    // 2: the enemy's bullet
-    {0, 26, 52, 95},    // 3: the ship, first frame
-    {56, 26, 108, 95},  // 4: the ship, second frame
-    {7, 99, 257, 369},  // 5: the enemy
-}};
-
 // A set of kinds 0..7, bit k for kind k.
 using TKindSet = uint8_t;
 TKindSet TargetKinds(uint8_t kind);

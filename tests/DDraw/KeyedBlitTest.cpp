@@ -13,6 +13,7 @@
 #include "Backends/Headless/HeadlessBackend.h"
 #include "support/BmpWriter.h"
 #include "support/GameWorld.h"
+#include "support/Surfaces.h"
 
 using namespace DDraw;
 
@@ -60,17 +61,7 @@ protected:
         options.extraPitch = std::get<1>(GetParam());
         return options;
     }
-    IDirectDrawSurface* Offscreen(uint32_t width, uint32_t height) {
-        DDSURFACEDESC desc;
-        desc.dwSize = DDSURFACEDESC_SIZE;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-        desc.dwWidth = width;
-        desc.dwHeight = height;
-        IDirectDrawSurface* surface = nullptr;
-        EXPECT_EQ(dd->CreateSurface(&desc, &surface, nullptr), DD_OK);
-        return surface;
-    }
+    IDirectDrawSurface* Offscreen(uint32_t width, uint32_t height) { return TestSupport::Offscreen(dd, width, height); }
     // Random bytes, about half the pixels inside the key's range in runs of
     // random length, as sprites have them.
     void Sprite(IDirectDrawSurface* s, const DDCOLORKEY& key) {

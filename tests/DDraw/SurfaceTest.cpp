@@ -5,6 +5,7 @@
 #include "DDraw/DDraw.h"
 #include "Backends/Headless/HeadlessBackend.h"
 #include "support/GameWorld.h"
+#include "support/Surfaces.h"
 
 using namespace DDraw;
 using TestSupport::PixelAt;
@@ -27,17 +28,7 @@ protected:
         options.extraPitch = 4;
         return options;
     }
-    IDirectDrawSurface* Offscreen(uint32_t width, uint32_t height) {
-        DDSURFACEDESC desc;
-        desc.dwSize = DDSURFACEDESC_SIZE;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-        desc.dwWidth = width;
-        desc.dwHeight = height;
-        IDirectDrawSurface* surface = nullptr;
-        EXPECT_EQ(dd->CreateSurface(&desc, &surface, nullptr), DD_OK);
-        return surface;
-    }
+    IDirectDrawSurface* Offscreen(uint32_t width, uint32_t height) { return TestSupport::Offscreen(dd, width, height); }
     IDirectDrawSurface* Primary() {
         EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
         EXPECT_EQ(dd->SetDisplayMode(640, 480, 24, 0, 0), DD_OK);

@@ -15,7 +15,7 @@ using TestSupport::TempDir;
 
 namespace {
 
-const std::string Exe = LUMARIS_EXE;
+using TestSupport::Exe;
 
 void Deadline() { alarm(60); }
 

@@ -23,9 +23,8 @@ using TestSupport::TempDir;
 
 namespace {
 
-const std::string Exe = LUMARIS_EXE;
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+using TestSupport::Exe;
+using TestSupport::WriteText;
 
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 

@@ -18,9 +18,8 @@ using TestSupport::TempDir;
 
 namespace {
 
-const std::string Exe = LUMARIS_EXE;
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+using TestSupport::Exe;
+using TestSupport::WriteText;
 
 TEST(ProgramTest, CapturedFramesShowTheBackgroundInTrueColour) {
     TempDir dir;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 
+#include "Platform/DisplayHold.h"
 #include "Platform/FailureCause.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
@@ -26,7 +27,7 @@ namespace Platform {
 
 namespace {
 
-constexpr HWND TheWindow = 1;
+constexpr HWND TheWindow = OneWindow;
 constexpr uint32_t WaitSliceMs = 100;
 // One pump takes at most this many events; the rest wait for the next.
 constexpr int MaxEventsPerPump = 64;
@@ -39,10 +40,6 @@ constexpr int32_t MaxWindowCoordinate = 16384;
 constexpr Uint32 NoticeMs = 3000;
 
 void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
-
-TMsg MessageOf(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0) {
-    return TMsg{message, wParam, lParam, TheWindow};
-}
 
 int ClampCoordinate(int32_t value) { return std::clamp(value, -MaxWindowCoordinate, MaxWindowCoordinate); }
 int ClampSize(int32_t value) { return std::clamp(value, 1, MaxWindowCoordinate); }
@@ -97,8 +94,10 @@ struct SdlBackend::Impl {
     void FreeRenderer();
     void CloseDisplay();
     int RefreshRate() const;
-    bool HoldsFullScreen() const { return fullScreenNow && exclusive && window != nullptr; }
-    bool DisplayAvailable() const { return !HoldsFullScreen() || displayHeld; }
+    // Full screen, the display is the program's alone; a window shares it.
+    bool FullScreenNow() const { return fullScreenNow && window != nullptr; }
+    bool HoldsFullScreen() const { return FullScreenNow() && hold.Exclusive(); }
+    bool DisplayAvailable() const { return hold.Available(FullScreenNow()); }
     void LoseDisplay();
     void RegainDisplayIfInFront();
 
@@ -148,12 +147,9 @@ struct SdlBackend::Impl {
     int32_t pictureWidth = 640;
     int32_t pictureHeight = 480;
 
-    bool exclusive = false;    // TakeExclusive succeeded and the display is not closed
-    bool displayHeld = true;   // full screen: the window is in front, surfaces can be restored
-    uint64_t lossEpoch = 0;
+    DisplayHold hold;  // taken by TakeExclusive until the display is closed
     DesktopState desktop = DesktopState::GameInFront;
     Uint32 returnStartedMs = 0;
-    bool minimizeReported = false;  // a WM_SIZE SIZE_MINIMIZED went out, no SIZE_RESTORED yet
 
     std::deque<TMsg> posted;  // PostMessage: taken before any event
     std::deque<TMsg> events;  // translated SDL events not taken yet
@@ -277,8 +273,7 @@ void SdlBackend::Impl::DestroyWindow() {
     SDL_DestroyWindow(window);
     Sdl::SettleWindowErrors();
     window = nullptr;
-    exclusive = false;
-    displayHeld = true;
+    hold.Release();
     desktop = DesktopState::GameInFront;
 }
 
@@ -300,8 +295,7 @@ DisplayStatus SdlBackend::Impl::TakeExclusive() {
     } else {
         PlaceWindow();
     }
-    exclusive = true;
-    displayHeld = true;
+    hold.Take(true);
     desktop = DesktopState::GameInFront;
     return DisplayStatus::Ok;
 }
@@ -334,7 +328,7 @@ bool SdlBackend::Impl::FillDisplay() {
 
 // F11: the same window, the same surfaces, the scene runs on.
 void SdlBackend::Impl::ToggleFullScreen() {
-    if (!exclusive || desktop != DesktopState::GameInFront) return;
+    if (!hold.Exclusive() || desktop != DesktopState::GameInFront) return;
     if (fullScreenNow)
         LeaveFullScreen();
     else
@@ -379,7 +373,7 @@ void SdlBackend::Impl::PlaceWindow() {
 }
 
 DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
-    if (!exclusive) return DisplayStatus::NoExclusiveMode;
+    if (!hold.Exclusive()) return DisplayStatus::NoExclusiveMode;
     if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide)
         return DisplayStatus::UnsupportedMode;
     pictureWidth = static_cast<int32_t>(width);
@@ -417,8 +411,7 @@ void SdlBackend::Impl::FreeRenderer() {
 void SdlBackend::Impl::CloseDisplay() {
     FreeRenderer();
     if (window != nullptr && fullScreenNow && !Sdl::WindowDestroyedFromOutside()) SDL_SetWindowFullscreen(window, 0);
-    exclusive = false;
-    displayHeld = true;
+    hold.Release();
     desktop = DesktopState::GameInFront;
 }
 
@@ -431,14 +424,12 @@ int SdlBackend::Impl::RefreshRate() const {
 
 // Exclusive full screen: leaving the front takes every surface's memory.
 void SdlBackend::Impl::LoseDisplay() {
-    if (!HoldsFullScreen() || desktop != DesktopState::GameInFront || !displayHeld) return;
-    ++lossEpoch;
-    displayHeld = false;
+    // Hiding the game for a dialog is not leaving the front.
+    if (desktop == DesktopState::GameInFront) hold.Lose(FullScreenNow());
 }
 
 void SdlBackend::Impl::RegainDisplayIfInFront() {
-    if (displayHeld || !WindowInFront()) return;
-    displayHeld = true;
+    if (!WindowInFront() || !hold.Regain()) return;
     if (!paintHeldWhileLost) return;
     paintHeldWhileLost = false;
     if (std::optional<TMsg> paint = PaintMessage()) events.push_back(*paint);
@@ -712,14 +703,12 @@ std::optional<TMsg> SdlBackend::Impl::MouseMoveMessage() {
 }
 
 TMsg SdlBackend::Impl::MinimizedMessage() {
-    if (minimizeReported) return MessageOf(WM_NULL);
-    minimizeReported = true;
+    if (!hold.ReportMinimized()) return MessageOf(WM_NULL);
     return MessageOf(WM_SIZE, SIZE_MINIMIZED);
 }
 
 TMsg SdlBackend::Impl::RestoredMessage() {
-    if (!minimizeReported) return MessageOf(WM_NULL);
-    minimizeReported = false;
+    if (!hold.ReportRestored()) return MessageOf(WM_NULL);
     return MessageOf(WM_SIZE, SIZE_RESTORED);
 }
 
@@ -816,7 +805,7 @@ DisplayStatus SdlBackend::SetMode(uint32_t width, uint32_t height, uint32_t bits
     return impl_->SetMode(width, height);
 }
 
-uint64_t SdlBackend::LossEpoch() const { return impl_->lossEpoch; }
+uint64_t SdlBackend::LossEpoch() const { return impl_->hold.LossEpoch(); }
 
 bool SdlBackend::DisplayAvailable() const { return impl_->DisplayAvailable(); }
 

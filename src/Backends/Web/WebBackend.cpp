@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "Platform/DisplayHold.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
@@ -163,15 +164,11 @@ namespace Platform {
 
 namespace {
 
-constexpr HWND TheWindow = 1;
+constexpr HWND TheWindow = OneWindow;
 constexpr int WaitSliceMs = 100;
 // While the display is lost no frame paces the loop: it looks for events at
 // about the display's rate instead of spinning.
 constexpr int LostDisplayPollMs = 16;
-
-TMsg MessageOf(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0) {
-    return TMsg{message, wParam, lParam, TheWindow};
-}
 
 }  // namespace
 
@@ -197,11 +194,10 @@ struct WebBackend::Impl {
     int32_t canvasHeight = 0;
     std::string notice;  // shown over the canvas
     HWND window = 0;
-    bool exclusive = false;
-    bool displayHeld = true;
-    uint64_t lossEpoch = 0;
+    // The page has no windowed mode: the canvas is the program's alone, as
+    // full screen is on the desktop, so leaving the front always loses it.
+    DisplayHold hold;
     bool dialogOpen = false;
-    bool minimizeReported = false;
 };
 
 // --- page events -------------------------------------------------------------------
@@ -266,7 +262,7 @@ void WebBackend::Impl::FocusLost() {
 }
 
 void WebBackend::Impl::FocusGained() {
-    if (!lumaris_web_page_hidden()) displayHeld = true;
+    if (!lumaris_web_page_hidden()) hold.Regain();
     Queue(MessageOf(WM_NULL));
 }
 
@@ -275,13 +271,11 @@ void WebBackend::Impl::VisibilityChanged(bool hidden) {
     if (hidden) {
         Queue(MessageOf(WM_KILLFOCUS));
         LoseDisplay();
-        if (!minimizeReported) Queue(MessageOf(WM_SIZE, SIZE_MINIMIZED));
-        minimizeReported = true;
+        if (hold.ReportMinimized()) Queue(MessageOf(WM_SIZE, SIZE_MINIMIZED));
         return;
     }
-    displayHeld = true;
-    if (minimizeReported) Queue(MessageOf(WM_SIZE, SIZE_RESTORED));
-    minimizeReported = false;
+    hold.Regain();
+    if (hold.ReportRestored()) Queue(MessageOf(WM_SIZE, SIZE_RESTORED));
 }
 
 void WebBackend::Impl::Queue(const TMsg& msg) {
@@ -289,11 +283,7 @@ void WebBackend::Impl::Queue(const TMsg& msg) {
     lumaris_web_wake();
 }
 
-void WebBackend::Impl::LoseDisplay() {
-    if (!exclusive || !displayHeld) return;
-    ++lossEpoch;
-    displayHeld = false;
-}
+void WebBackend::Impl::LoseDisplay() { hold.Lose(true); }
 
 // --- the interface ---------------------------------------------------------------
 
@@ -321,7 +311,7 @@ void WebBackend::SetWindowStyle(HWND window, const WindowStyle& style) {
 void WebBackend::DestroyWindow(HWND window) {
     if (window != TheWindow) return;
     impl_->window = 0;
-    impl_->exclusive = false;
+    impl_->hold.Release();
 }
 
 bool WebBackend::PeekMessage(TMsg& msg) {
@@ -358,17 +348,17 @@ void WebBackend::ShowMessageBox(BoxKind, const std::string& title, const std::st
     impl_->dialogOpen = false;
 }
 
-void WebBackend::CloseDisplay() { impl_->exclusive = false; }
+void WebBackend::CloseDisplay() { impl_->hold.Release(); }
 
 DisplayStatus WebBackend::TakeExclusive(HWND window) {
     if (window != TheWindow || impl_->window == 0) return DisplayStatus::InvalidParams;
-    impl_->exclusive = true;
-    impl_->displayHeld = !lumaris_web_page_hidden();
+    // A page opened in the background starts without the display.
+    impl_->hold.Take(!lumaris_web_page_hidden());
     return DisplayStatus::Ok;
 }
 
 DisplayStatus WebBackend::SetMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
-    if (!impl_->exclusive) return DisplayStatus::NoExclusiveMode;
+    if (!impl_->hold.Exclusive()) return DisplayStatus::NoExclusiveMode;
     if (bitsPerPixel != 24 || width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide)
         return DisplayStatus::UnsupportedMode;
     lumaris_web_set_canvas_size(static_cast<int>(width), static_cast<int>(height));
@@ -377,9 +367,9 @@ DisplayStatus WebBackend::SetMode(uint32_t width, uint32_t height, uint32_t bits
     return DisplayStatus::Ok;
 }
 
-uint64_t WebBackend::LossEpoch() const { return impl_->lossEpoch; }
+uint64_t WebBackend::LossEpoch() const { return impl_->hold.LossEpoch(); }
 
-bool WebBackend::DisplayAvailable() const { return !impl_->exclusive || impl_->displayHeld; }
+bool WebBackend::DisplayAvailable() const { return impl_->hold.Available(true); }
 
 void WebBackend::Present(const DisplayFrame& frame, bool wait) {
     if (frame.Usable()) {
