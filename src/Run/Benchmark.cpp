@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "MainUnt7/FrameObserver.h"
+#include "Run/HeavyScene.h"
 #include "Run/StandardOutput.h"
 
 namespace Run {
@@ -44,6 +45,13 @@ double Quantile(const std::vector<double>& sorted, double q) {
 
 }  // namespace
 
+void HeavyFight::FrameBegin(uint32_t frame) {
+    BuildHeavyScene();
+    next_.FrameBegin(frame);
+}
+
+void HeavyFight::FrameEnd(uint32_t frame) { next_.FrameEnd(frame); }
+
 KeyScript HeavyScript(uint64_t frames) {
     const uint16_t weapons = KeyCtrl | KeyAlt | KeyShift;
     // To the left edge first, where bullets and lights cross the whole screen,
@@ -76,13 +84,16 @@ std::string BenchmarkLine(const BenchmarkFigures& f) {
 int RunBenchmark(const Options& options, const KeyScript* input, const Backends& backends) {
     Options timed = options;
     KeyScript heavy;
-    if (input == nullptr) {
+    const bool fight = input == nullptr;
+    if (fight) {
         if (!timed.frames) timed.frames = BenchmarkFrames;
         heavy = HeavyScript(*timed.frames);
         input = &heavy;
     }
     FrameTimer timer(timed.frames ? *timed.frames : input->TotalFrames());
-    const int status = RunProgram(timed, input, backends, {}, &timer);
+    HeavyFight heavyFight(timer);
+    MainUnt7::FrameObserver* observer = fight ? static_cast<MainUnt7::FrameObserver*>(&heavyFight) : &timer;
+    const int status = RunProgram(timed, input, backends, {}, observer);
     std::string error;
     if (!WriteStandardOutput(BenchmarkLine(FiguresOf(timer.Times(), timer.Seconds())) + "\n", error)) {
         std::fprintf(stderr, "lumaris: %s\n", error.c_str());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MainUnt7/FrameObserver.h"
 #include "Run/KeyScript.h"
 #include "Run/Options.h"
 #include "Run/Program.h"
@@ -20,6 +21,19 @@ inline constexpr uint64_t BenchmarkFrames = 3000;
 // the first frames and stays full.
 KeyScript HeavyScript(uint64_t frames);
 
+// Before each frame, the heaviest table (Run/HeavyScene.h), then the next
+// observer's FrameBegin, so a timer there leaves the setting out: every
+// frame draws the enemy and a full table, however the previous one ended.
+class HeavyFight final : public MainUnt7::FrameObserver {
+public:
+    explicit HeavyFight(MainUnt7::FrameObserver& next) : next_(next) {}
+    void FrameBegin(uint32_t frame) override;
+    void FrameEnd(uint32_t frame) override;
+
+private:
+    MainUnt7::FrameObserver& next_;
+};
+
 struct BenchmarkFigures {
     uint64_t frames = 0;
     double seconds = 0;     // from the first frame's start to the last one's end
@@ -32,7 +46,8 @@ BenchmarkFigures FiguresOf(std::vector<double> frameSeconds, double seconds);
 std::string BenchmarkLine(const BenchmarkFigures& figures);
 
 // Runs the program on the backends as RunProgram does, playing input or
-// the heavy script, and prints the line on standard output.
+// the heavy script, and prints the line on standard output. With the heavy
+// script every frame starts from the heaviest table (Run/HeavyScene.h).
 int RunBenchmark(const Options& options, const KeyScript* input, const Backends& backends);
 
 }  // namespace Run

@@ -60,6 +60,38 @@ TEST(BenchmarkTest, TheHeavyFightKeepsTheTableNearlyFull) {
     TestSupport::ResetScene();
 }
 
+// The benchmark's fight: the enemy and a full table at the end of every frame,
+// the enemy's blit and every light drawn, whatever the keys do.
+TEST(BenchmarkTest, TheBenchmarkFightKeepsTheEnemyAndAFullTable) {
+    struct Watcher final : MainUnt7::FrameObserver {
+        void FrameBegin(uint32_t) override {}
+        void FrameEnd(uint32_t) override {
+            int used = 0;
+            for (int slot = 1; slot <= Subunit7::MaxActors; ++slot) used += Subunit7::Actors[slot] != nullptr;
+            const Subunit7::TActor* enemy = Subunit7::Actors[2];
+            full += used == Subunit7::MaxActors;
+            enemyAlive += enemy != nullptr && enemy->Kind == 5 && enemy->Energy > 0;
+            ++frames;
+        }
+        int frames = 0, full = 0, enemyAlive = 0;
+    } watcher;
+    TestSupport::TempDir dir;
+    for (const char* name : {"Test1.BMP", "Test2.BMP"})
+        std::filesystem::copy_file(std::string(LUMARIS_BIN_DIR) + "/" + name, dir.File(name));
+    Run::Options options;
+    options.display = Run::DisplayMode::Headless;
+    options.frames = 300;
+    Run::KeyScript heavy = Run::HeavyScript(300);
+    Platform::HeadlessBackend backend(TestSupport::QuietOptions());
+    Run::HeavyFight fight(watcher);
+    TestSupport::ResetScene();
+    EXPECT_EQ(Run::RunProgram(options, &heavy, {&backend, &backend}, dir.File("lumaris"), &fight), 0);
+    EXPECT_EQ(watcher.frames, 300);
+    EXPECT_EQ(watcher.full, 300);
+    EXPECT_EQ(watcher.enemyAlive, 300);
+    TestSupport::ResetScene();
+}
+
 TEST(BenchmarkTest, FiguresAreNearestRankQuantiles) {
     std::vector<double> times;
     for (int n = 200; n >= 1; --n) times.push_back(n / 1000.0);  // 1 .. 200 ms, unsorted

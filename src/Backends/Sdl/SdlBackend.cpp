@@ -117,6 +117,8 @@ struct SdlBackend::Impl {
     bool WaitForEvent(uint32_t timeoutMs);
     void PumpEvents();
     void AfterPump();
+    void GrabKeyboard(bool wanted);
+    void UpdateKeyboardGrab();
     bool TakeEvent(TMsg& msg);
     void Queue(const SDL_Event& event);
     std::optional<TMsg> Translate(const SDL_Event& event);
@@ -346,6 +348,7 @@ void SdlBackend::Impl::GoFullScreen() {
 }
 
 void SdlBackend::Impl::LeaveFullScreen() {
+    GrabKeyboard(false);
     fullScreenNow = false;
     SDL_SetWindowFullscreen(window, 0);
     fillingDisplay = false;
@@ -494,6 +497,7 @@ void SdlBackend::Impl::Redraw() {
 // take the keyboard. The events this causes are not the user's doing.
 void SdlBackend::Impl::ShowDesktop() {
     if (!HoldsFullScreen() || desktop == DesktopState::DesktopShown) return;
+    GrabKeyboard(false);
     SDL_HideWindow(window);
     SDL_SetWindowFullscreen(window, 0);
     desktop = DesktopState::DesktopShown;
@@ -583,6 +587,21 @@ void SdlBackend::Impl::PumpEvents() {
 void SdlBackend::Impl::AfterPump() {
     SettleReturn();
     RegainDisplayIfInFront();
+    UpdateKeyboardGrab();
+}
+
+// Full screen in front takes every key, so the desktop's shortcuts (Ctrl+Alt
+// and Shift+Alt with an arrow, PrintScreen) reach the game; a window, a
+// dialog and another window in front leave the desktop its keys. On Wayland
+// SDL asks the compositor to inhibit its shortcuts instead.
+void SdlBackend::Impl::UpdateKeyboardGrab() {
+    GrabKeyboard(HoldsFullScreen() && desktop == DesktopState::GameInFront && WindowInFront());
+}
+
+void SdlBackend::Impl::GrabKeyboard(bool wanted) {
+    if (window == nullptr || Sdl::WindowDestroyedFromOutside()) return;
+    if ((SDL_GetWindowKeyboardGrab(window) == SDL_TRUE) != wanted)
+        SDL_SetWindowKeyboardGrab(window, wanted ? SDL_TRUE : SDL_FALSE);
 }
 
 bool SdlBackend::Impl::TakeEvent(TMsg& msg) {
@@ -646,6 +665,7 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
         case SDL_WINDOWEVENT_CLOSE: return CloseMessage();
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Key releases no longer reach us: nothing may stay held.
+            GrabKeyboard(false);
             LoseDisplay();
             return MessageOf(WM_KILLFOCUS);
         case SDL_WINDOWEVENT_HIDDEN:
@@ -717,6 +737,7 @@ TMsg SdlBackend::Impl::RestoredMessage() {
 // The program's message stays as it is; the cause, in English, is a line of
 // its own under it, for a player who has no terminal to read.
 void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::string& text) {
+    GrabKeyboard(false);  // the box must have the keyboard
     const std::string cause = Platform::TakeFailureCause();
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     if (!cause.empty()) std::fprintf(stderr, "lumaris: %s\n", cause.c_str());

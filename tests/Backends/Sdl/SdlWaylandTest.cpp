@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#ifdef LUMARIS_HAVE_SDL
 #include "support/GameWorld.h"
 #include "support/VirtualWayland.h"
+#endif
 
 namespace {
 
