@@ -53,6 +53,7 @@ void HeadlessBackend::DestroyWindow(HWND window) {
 }
 
 bool HeadlessBackend::PeekMessage(TMsg& msg) {
+    if (options_.betweenMessages != nullptr) options_.betweenMessages();
     if (TakeCloseRequest()) {
         msg = TMsg{WM_CLOSE, 0, 0, window_};
         return true;
