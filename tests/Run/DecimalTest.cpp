@@ -21,6 +21,8 @@ TEST(DecimalTest, DigitsUpToTheLimitAndNothingElse) {
         {"0", 10, 0},
         {"10", 10, 10},
         {"11", 10, std::nullopt},
+        {"3", 3, 3},
+        {"5", 3, std::nullopt},  // one digit past a small limit
         {"4294967295", UINT32_MAX, UINT32_MAX},
         {"4294967296", UINT32_MAX, std::nullopt},
         {"18446744073709551615", Max64, Max64},
