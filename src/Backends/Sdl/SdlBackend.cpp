@@ -122,6 +122,7 @@ struct SdlBackend::Impl {
     std::optional<TMsg> Translate(const SDL_Event& event);
     std::optional<TMsg> TranslateWindowEvent(const SDL_WindowEvent& event);
     void HandleOwnKeys(const SDL_KeyboardEvent& key);
+    void TogglePause();
     TMsg KeyMessageOf(const SDL_KeyboardEvent& key);
     void QueuePadKeys(const SDL_Event& event);
     std::optional<TMsg> CloseMessage();
@@ -140,6 +141,7 @@ struct SdlBackend::Impl {
     bool fillingDisplay = false;     // full screen made by hand, with no window manager to ask
     std::optional<SDL_Rect> windowPlace;  // where the window was before it went full screen
     bool screenshotWanted = false;   // PrintScreen: save the next frame shown
+    bool paused = false;             // Pause: frames stopped until Pause again
     uint64_t framesPresented = 0;    // one a flip: the frame's number in a trace
 
     SDL_Window* window = nullptr;
@@ -472,8 +474,9 @@ void SdlBackend::Impl::DrawText() {
         noticeUntilMs = SDL_GetTicks() + NoticeMs;
     }
     if (!noticeText.empty() && static_cast<int32_t>(SDL_GetTicks() - noticeUntilMs) >= 0) noticeText.clear();
-    if (sceneText.empty() && noticeText.empty()) return;
-    std::string text = sceneText;
+    if (sceneText.empty() && noticeText.empty() && !paused) return;
+    std::string text = paused ? "Paused" : "";
+    if (!sceneText.empty()) text += (text.empty() ? "" : "\n") + sceneText;
     if (!noticeText.empty()) text += (text.empty() ? "" : "\n") + noticeText;
     presenter.DrawOverlay(textBox.Render(text), textBox.Generation());
 }
@@ -672,7 +675,10 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
             LoseDisplay();
             return MinimizedMessage();
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: return RestoredMessage();
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            // Paused, the game stays stopped until Pause again.
+            if (paused) return MessageOf(WM_NULL);
+            return RestoredMessage();
         default: return MessageOf(WM_NULL);
     }
 }
@@ -682,6 +688,17 @@ void SdlBackend::Impl::HandleOwnKeys(const SDL_KeyboardEvent& key) {
     if (key.repeat != 0) return;
     if (key.keysym.sym == SDLK_F11) ToggleFullScreen();
     if (key.keysym.sym == SDLK_PRINTSCREEN) screenshotWanted = true;
+    if (key.keysym.sym == SDLK_PAUSE) TogglePause();
+}
+
+// Pause stops the frames as minimising does, so nothing of a run changes
+// while it lasts; the last picture stays, with "Paused" over it.
+void SdlBackend::Impl::TogglePause() {
+    TMsg change = paused ? RestoredMessage() : MinimizedMessage();
+    if (change.message != WM_SIZE) return;  // minimised already: nothing runs
+    paused = !paused;
+    events.push_back(change);
+    Redraw();
 }
 
 TMsg SdlBackend::Impl::KeyMessageOf(const SDL_KeyboardEvent& key) {
