@@ -39,7 +39,7 @@ target_link_libraries(lumaris_web PUBLIC lumaris_platform)
 # --- the page: lumaris.js, .wasm and .data beside the hand-written shell
 add_executable(lumaris src/Lumaris.cpp)
 target_link_libraries(lumaris PRIVATE lumaris_run lumaris_headless lumaris_web)
-target_compile_definitions(lumaris PRIVATE LUMARIS_HAVE_WEB=1 LUMARIS_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(lumaris PRIVATE LUMARIS_HAVE_WEB=1)
 add_dependencies(lumaris bitmaps)
 target_link_options(lumaris PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536

@@ -13,6 +13,7 @@
 #include "Run/OutputFiles.h"
 #include "Run/Program.h"
 #include "Run/StandardOutput.h"
+#include "Run/Verify.h"
 #ifdef LUMARIS_HAVE_SDL
 #include "Backends/Sdl/SdlBackend.h"
 #endif
@@ -32,8 +33,8 @@ Platform::HeadlessOptions HeadlessOptionsOf(const Run::Options& options) {
     headless.redMask = options.redMask;
     headless.tickStart = options.tickStart;
     headless.tickStep = options.tickStep;
-    // Nobody looks at a benchmark's frames (captures take their own).
-    headless.keepShownFrames = !options.benchmark;
+    // Nobody looks at a benchmark's or a check's frames (captures take their own).
+    headless.keepShownFrames = !options.benchmark && options.verifyFile.empty();
     return headless;
 }
 
@@ -61,6 +62,7 @@ int RunLumaris(int argc, char** argv) {
         Platform::HeadlessBackend headless(HeadlessOptionsOf(*options));
         Run::Backends backends{&headless, &headless};
         if (options->benchmark) return Run::RunBenchmark(*options, input, backends);
+        if (!options->verifyFile.empty()) return Run::RunVerify(*options, *input, backends);
         return Run::RunProgram(*options, input, backends);
     }
 #if defined(LUMARIS_HAVE_WEB)

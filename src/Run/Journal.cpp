@@ -1,8 +1,11 @@
 #include "Run/Journal.h"
 
+#include "Formats/BmpDecoder.h"
+#include "Formats/Sha256.h"
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/Input.h"
 #include "Platform/KeyMessage.h"
+#include "Run/StateDigest.h"
 
 namespace Run {
 
@@ -23,6 +26,17 @@ uint16_t KeysOf(const std::vector<Platform::KeyPoll>& polls) {
     return keys;
 }
 
+// SHA-256 of the sprite sheet's bytes followed by the background's (as
+// `cat Test1.BMP Test2.BMP | sha256sum` gives it); a file that cannot be read
+// adds nothing, and the form reports it.
+std::string BitmapsSha256() {
+    Platform::Sha256 sha;
+    for (int32_t n = 1; n <= 2; ++n)
+        if (std::optional<std::vector<uint8_t>> bytes = Platform::ReadWholeFile(MainUnt7::Basic->BitmapPath(n)))
+            sha.Add(*bytes);
+    return sha.Hex();
+}
+
 int32_t ModifiersOf(uint16_t keys) {
     int32_t modifiers = 0;
     if (keys & KeyShift) modifiers |= Platform::KEYMOD_SHIFT;
@@ -37,13 +51,28 @@ Journal::Journal(Platform::SystemBackend& system, const Options& options, const 
     : SystemRelay(system), input_(input), clock_{options.tickStart, options.tickStep} {}
 
 bool Journal::OpenRecording(const std::string& path, std::string& error) {
-    if (recording_.Open(path) && recording_.Write(RecordingHeader)) return true;
+    if (recording_.Open(path)) return true;
     error = FailureMessage();
     return false;
 }
 
 std::string Journal::FailureMessage() const {
     return "cannot write recording " + recording_.Path() + ": " + recording_.Failure();
+}
+
+void Journal::Start() {
+    const bool checked = input_ != nullptr && input_->Info().has_value();
+    if (!recording_.IsOpen() && !checked) return;
+    const std::string bitmaps = BitmapsSha256();
+    if (recording_.IsOpen()) recording_.Write(FormatRecordingHeader({RecordingFormat, LUMARIS_VERSION, bitmaps}));
+    if (checked) BitmapsDiffer(bitmaps);
+}
+
+bool Journal::BitmapsDiffer(const std::string& bitmaps) {
+    if (bitmaps == input_->Info()->bitmaps) return false;
+    outOfStep_ = "before the first frame: the bitmaps' SHA-256 is " + bitmaps + ", the recording was made with " +
+                 input_->Info()->bitmaps;
+    return true;
 }
 
 // --- frames ----------------------------------------------------------------------
@@ -72,14 +101,32 @@ void Journal::FrameEnd(uint32_t frame) {
     frame_ = uint64_t{frame} + 1;
 }
 
+// The state digest is only worked out for a recording or a checked replay,
+// so other runs pay nothing for it.
 void Journal::CompleteFrame(const std::vector<Platform::KeyPoll>& polls) {
     frameOpen_ = false;
-    if (recording_.IsOpen()) {
-        const uint16_t keys = KeysOf(polls) | (playAgain_ ? uint16_t{KeyEnter} : uint16_t{0});
-        std::string closed = lines_.Add(keys, readings_);
-        if (!closed.empty()) recording_.Write(closed);
+    ++framesCompleted_;
+    const std::optional<uint64_t> expected = input_ != nullptr ? input_->DigestAfter(frame_) : std::nullopt;
+    if (recording_.IsOpen() || expected) {
+        const uint64_t digest = StateDigest();
+        CheckStep(expected, digest);
+        if (recording_.IsOpen()) {
+            const uint16_t keys = KeysOf(polls) | (playAgain_ ? uint16_t{KeyEnter} : uint16_t{0});
+            std::string closed = lines_.Add(keys, readings_, digest);
+            if (!closed.empty()) recording_.Write(closed);
+        }
     }
+    frameReadings_.swap(readings_);
     readings_.clear();
+}
+
+void Journal::CheckStep(std::optional<uint64_t> expected, uint64_t digest) {
+    if (!expected || *expected == digest || !outOfStep_.empty()) return;
+    outOfStep_ = "at frame " + std::to_string(frame_) + ": the scene's state digest is " + DigestHex(digest) +
+                 ", the recording has " + DigestHex(*expected);
+    const std::optional<RecordingInfo>& info = input_->Info();
+    if (info && info->program != LUMARIS_VERSION)
+        outOfStep_ += " (recorded by lumaris " + info->program + ", this is " LUMARIS_VERSION ")";
 }
 
 // Keys of the input as the ship's poll will see them: held exactly as the

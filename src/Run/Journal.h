@@ -7,10 +7,13 @@
 // Playing a recording or a key script, it sets the keys and serves the
 // readings itself and the backend's own keys and clock go unused (its
 // messages still come, so Esc and F12 from the real keyboard end a window
-// run). The run's course (its frames, its end) is RunCourse's.
+// run). The run's course (its frames, its end) is RunCourse's. A recording
+// carries the state digest after each of its lines, and a replay of one
+// checks it: the first difference puts the replay out of step.
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,14 +35,23 @@ public:
 
     // false with an error message when the recording cannot be written.
     bool OpenRecording(const std::string& path, std::string& error);
+    // Called once the form exists, before the loop runs: the recording's
+    // header, and the check of the input's bitmaps.
+    void Start();
     // Completes the recording and closes it.
     void Finish();
     bool Failed() const { return recording_.Failed(); }
     std::string FailureMessage() const;
 
-    // The frame just ended: its own clock reading and the ship's polls.
+    // The frame just ended: its own clock reading, all its readings in
+    // order and the ship's polls.
     uint32_t FrameTick() const { return frameTick_; }
+    const std::vector<uint32_t>& FrameReadings() const { return frameReadings_; }
     const std::vector<Platform::KeyPoll>& FramePolls() const { return polls_; }
+    // Why a replay left the recorded course ("at frame N: ..."), or "".
+    const std::string& OutOfStep() const { return outOfStep_; }
+    // Frames run to their end (or cut short by an error).
+    uint64_t FramesCompleted() const { return framesCompleted_; }
 
     // --- FrameObserver
     void FrameBegin(uint32_t frame) override;
@@ -60,6 +72,10 @@ private:
     void TakeKeysAhead();
     // The frame's record is complete: into the recording.
     void CompleteFrame(const std::vector<Platform::KeyPoll>& polls);
+    // Compares the state after the frame with the input's digest, if it has one there.
+    void CheckStep(std::optional<uint64_t> expected, uint64_t digest);
+    // The input was recorded with other bitmaps: the replay would go its own way.
+    bool BitmapsDiffer(const std::string& bitmaps);
 
     const KeyScript* input_;
     VirtualClock clock_;
@@ -70,12 +86,15 @@ private:
     uint64_t frame_ = 1;                // the frame clock readings count for
     bool frameOpen_ = false;            // begun, not ended yet
     std::vector<uint32_t> readings_;    // the frame's, in order
+    std::vector<uint32_t> frameReadings_;  // the frame's, once it ended
     uint32_t frameTick_ = 0;            // the frame's own reading, for the trace
     std::vector<Platform::KeyPoll> polls_;  // the frame's, once it ended
     uint16_t heldKeys_ = 0;             // served in the frame before
     bool playAgain_ = false;            // the frame starts a new round if the last is over
     std::deque<Platform::TMsg> ahead_;   // taken from the backend with a key message, applied
     std::deque<Platform::TMsg> posted_;  // posted while messages were ahead
+    uint64_t framesCompleted_ = 0;
+    std::string outOfStep_;
 };
 
 }  // namespace Run

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -157,7 +159,73 @@ bool ReadBounded(const std::string& path, size_t limit, std::string& text, std::
     return done;
 }
 
+
+// "=D": the state digest, 16 hex digits.
+std::optional<uint64_t> ParseDigest(const std::string& text) {
+    if (text.size() != 17 || text[0] != '=' || text.find_first_not_of("0123456789abcdef", 1) != std::string::npos)
+        return std::nullopt;
+    return std::strtoull(text.c_str() + 1, nullptr, 16);
+}
+
+// The fields after the keys: at most one clock and one digest, in that order.
+void ParseExtras(const std::vector<std::string>& fields, ScriptRun& run, std::string& problem) {
+    size_t at = 0;
+    if (at < fields.size() && fields[at][0] == '@' && !ParseClock(fields[at++], run, problem)) return;
+    if (at < fields.size() && fields[at][0] == '=') {
+        run.digest = ParseDigest(fields[at]);
+        if (!run.digest) {
+            problem = "bad state digest " + Quote(fields[at]) + " (use =<16 hex digits>)";
+            return;
+        }
+        ++at;
+    }
+    if (at < fields.size()) problem = "unexpected " + Quote(fields[at]);
+}
+
+// Every recording starts so, of this format ("# Lumaris recording 2: ...")
+// and of the one before ("# Lumaris recording: ...").
+const std::string RecordingMark = "# Lumaris recording";
+const std::string HeaderStart = RecordingMark + " ";
+
+// Older recordings began "# Lumaris recording:", a plain comment.
+bool IsRecordingHeader(const std::string& line) {
+    return line.rfind(HeaderStart, 0) == 0 && line.size() > HeaderStart.size() &&
+           std::isdigit(static_cast<unsigned char>(line[HeaderStart.size()]));
+}
+
+std::optional<RecordingInfo> ParseRecordingHeader(const std::string& line, std::string& problem) {
+    const std::string malformed = "bad recording header (expected \"" + HeaderStart +
+                                  "<format>: lumaris <version>, bitmaps <SHA-256>; ...\")";
+    problem = malformed;
+    const size_t colon = line.find(": lumaris ", HeaderStart.size());
+    const size_t comma = line.find(", bitmaps ", colon == std::string::npos ? 0 : colon);
+    if (colon == std::string::npos || comma == std::string::npos) return std::nullopt;
+    std::optional<uint32_t> format = ParseTick(line.substr(HeaderStart.size(), colon - HeaderStart.size()));
+    if (!format) return std::nullopt;
+    if (*format > RecordingFormat) {
+        problem = "the recording's format " + std::to_string(*format) + " is newer than this program plays (" +
+                  std::to_string(RecordingFormat) + ")";
+        return std::nullopt;
+    }
+    RecordingInfo info;
+    info.format = *format;
+    info.program = line.substr(colon + 10, comma - colon - 10);
+    info.bitmaps = line.substr(comma + 10, 64);
+    const size_t after = comma + 10 + info.bitmaps.size();
+    if (info.program.empty() || info.bitmaps.size() != 64 ||
+        info.bitmaps.find_first_not_of("0123456789abcdef") != std::string::npos ||
+        (after < line.size() && line[after] != ';'))
+        return std::nullopt;
+    problem.clear();
+    return info;
+}
+
 }  // namespace
+
+std::string FormatRecordingHeader(const RecordingInfo& info) {
+    return HeaderStart + std::to_string(info.format) + ": lumaris " + info.program + ", bitmaps " + info.bitmaps +
+           "; lines <frames> <keys held> @<clock readings> =<state digest>\n";
+}
 
 std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& error) {
     KeyScript script;
@@ -165,14 +233,23 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
     std::stringstream lines(text.rfind(byteOrderMark, 0) == 0 ? text.substr(byteOrderMark.size()) : text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
+        std::string problem;
+        if (script.runs_.empty() && !script.info_ && IsRecordingHeader(line)) {
+            script.info_ = ParseRecordingHeader(Trim(line), problem);
+            if (!problem.empty()) {
+                error = "line " + std::to_string(number) + ": " + problem;
+                return std::nullopt;
+            }
+            continue;
+        }
         size_t hash = line.find('#');
         std::string content = Trim(hash == std::string::npos ? line : line.substr(0, hash));
         if (content.empty()) continue;
         std::stringstream fields(content);
-        std::string countText, keysText, clockText, extra;
-        fields >> countText >> keysText >> clockText >> extra;
-        if (!clockText.empty() && clockText[0] != '@') std::swap(clockText, extra);
-        std::string problem;
+        std::string countText, keysText;
+        std::vector<std::string> more;
+        fields >> countText >> keysText;
+        for (std::string field; fields >> field;) more.push_back(field);
         std::optional<uint64_t> count = ParseCount(countText);
         std::optional<uint16_t> keys;
         if (!count)
@@ -181,20 +258,19 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
             problem = "the counts add up to more than " + std::to_string(MaxScriptFrames) + " frames";
         else if (keysText.empty())
             problem = "missing keys (use - for none)";
-        else if (!extra.empty())
-            problem = "unexpected " + Quote(extra);
         else
             keys = ParseKeys(keysText, problem);
         ScriptRun run;
         if (problem.empty()) {
             run.frames = *count;
             run.keys = *keys;
-            if (!clockText.empty()) ParseClock(clockText, run, problem);
+            ParseExtras(more, run, problem);
         }
         if (!problem.empty()) {
             error = "line " + std::to_string(number) + ": " + problem;
             return std::nullopt;
         }
+        script.hasDigests_ = script.hasDigests_ || run.digest.has_value();
         script.total_ += run.frames;
         script.runs_.push_back(std::move(run));
     }
@@ -210,7 +286,7 @@ std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& e
     // A recording is written a whole line at a time: one that does not end
     // in a line end was cut by a crash, and what it holds before is sound.
     const size_t lastEnd = text.rfind('\n');
-    if (!text.empty() && text.back() != '\n' && text.rfind(RecordingHeader, 0) == 0 && lastEnd != std::string::npos) {
+    if (!text.empty() && text.back() != '\n' && text.rfind(RecordingMark, 0) == 0 && lastEnd != std::string::npos) {
         const size_t cutLine = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
         text.resize(lastEnd + 1);
         if (warning != nullptr)
@@ -250,6 +326,14 @@ uint16_t KeyScript::KeysAt(uint64_t frame) const {
     if (frame == 0 || frame > total_) return 0;
     uint64_t offset = 0;
     return RunAt(frame, offset).keys;
+}
+
+std::optional<uint64_t> KeyScript::DigestAfter(uint64_t frame) const {
+    if (!hasDigests_ || frame == 0 || frame > total_) return std::nullopt;
+    uint64_t offset = 0;
+    const ScriptRun& run = RunAt(frame, offset);
+    if (offset + 1 != run.frames) return std::nullopt;
+    return run.digest;
 }
 
 uint32_t KeyScript::TickAt(uint64_t frame, size_t reading, const VirtualClock& clock) const {
@@ -294,6 +378,11 @@ std::string FormatRun(const ScriptRun& run) {
                 line += std::to_string(run.readings[i]);
             }
             break;
+    }
+    if (run.digest) {
+        char digest[20];
+        std::snprintf(digest, sizeof digest, " =%016llx", static_cast<unsigned long long>(*run.digest));
+        line += digest;
     }
     return line + "\n";
 }

@@ -5,7 +5,9 @@
 // A recording writes the same lines with the clock readings the frames
 // took after them: "@T" (every reading of the frame is T), "@T+S" (frame
 // after frame: T, T+S, T+2S ...) or, for one frame, "@T1,T2,..." (its
-// readings in order).
+// readings in order). A recording ends each line with "=D", D the digest
+// of the scene's state after the line's last frame (16 hex digits), and
+// starts with a header naming its format, the program and the bitmaps.
 
 #include <cstdint>
 #include <optional>
@@ -53,7 +55,22 @@ struct ScriptRun {
     uint32_t tick = 0;
     uint32_t step = 0;
     std::vector<uint32_t> readings;  // Listed
+    std::optional<uint64_t> digest;  // the state after the run's last frame
 };
+
+// The format of recordings written now; the ones before it had no header
+// line of this kind and no digests.
+inline constexpr uint32_t RecordingFormat = 2;
+
+// What a recording's header says about where it was made.
+struct RecordingInfo {
+    uint32_t format = RecordingFormat;
+    std::string program;  // the version that recorded it
+    std::string bitmaps;  // SHA-256 of Test1.BMP followed by Test2.BMP, hex
+};
+
+// The header line: "# Lumaris recording 2: lumaris V, bitmaps SHA; ...".
+std::string FormatRecordingHeader(const RecordingInfo& info);
 
 // The virtual clock: frame n reads start + (n - 1) x step.
 struct VirtualClock {
@@ -90,6 +107,13 @@ public:
     // Reading number `reading` (from 0) of frame n; past the end, frame n
     // reads as the last frame does.
     uint32_t TickAt(uint64_t frame, size_t reading, const VirtualClock& clock) const;
+    // The recorded state digest after frame n, when a line ends there and
+    // carries one.
+    std::optional<uint64_t> DigestAfter(uint64_t frame) const;
+    bool HasDigests() const { return hasDigests_; }
+    // The header of a recording of the present format; nothing for key
+    // scripts and older recordings.
+    const std::optional<RecordingInfo>& Info() const { return info_; }
     uint64_t TotalFrames() const { return total_; }
     const std::vector<ScriptRun>& Runs() const { return runs_; }
 
@@ -101,6 +125,8 @@ private:
 
     std::vector<ScriptRun> runs_;
     uint64_t total_ = 0;
+    bool hasDigests_ = false;
+    std::optional<RecordingInfo> info_;
     // Repeating: runs_ is the lead (leadFrames_) and then the cycle.
     uint64_t leadFrames_ = 0;
     uint64_t cycleFrames_ = 0;
@@ -110,7 +136,7 @@ private:
 };
 
 std::string FormatKeys(uint16_t keys);
-// One line of a script: "<count> <keys>[ @<clock>]\n".
+// One line of a script: "<count> <keys>[ @<clock>][ =<digest>]\n".
 std::string FormatRun(const ScriptRun& run);
 
 }  // namespace Run

@@ -70,6 +70,7 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
         {"--trace", [](Options& o, const std::string& v) { o.traceFile = v; return !v.empty(); }},
         {"--input", [](Options& o, const std::string& v) { o.inputFile = v; return !v.empty(); }},
         {"--record", [](Options& o, const std::string& v) { o.recordFile = v; return !v.empty(); }},
+        {"--verify", [](Options& o, const std::string& v) { o.verifyFile = v; return !v.empty(); }},
         {"--scale-filter",
          [](Options& o, const std::string& v) {
              if (v == "nearest") o.scaleFilter = ScaleFilter::Nearest;
@@ -181,6 +182,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         options.display = DisplayMode::Headless;
     }
+    if (!options.verifyFile.empty()) {
+        for (const char* other : {"--input", "--record", "--window", "--headless", "--benchmark"})
+            if (seen.count(other)) {
+                error = std::string("options --verify and ") + other + " exclude each other";
+                return std::nullopt;
+            }
+        options.display = DisplayMode::Headless;
+        options.inputFile = options.verifyFile;
+    }
     if (window) options.display = DisplayMode::Window;
     if (options.display != DisplayMode::Headless)
         for (const std::string& name : HeadlessOnly())
@@ -234,6 +244,9 @@ std::string UsageText() {
            "                        keyboard and clock: lines '<count> <keys>', keys\n"
            "                        '-' or Left+Right+Up+Down+Ctrl+Alt+Shift+Esc+F12+Enter;\n"
            "                        at most 16 MiB and 4294967295 frames in all\n"
+           "  --verify FILE         replay a recording headless as fast as it can and\n"
+           "                        check it against the states it holds: prints\n"
+           "                        'FILE: N frames, in step' or where it left its course\n"
            "  --trace FILE          write one JSON line per frame\n"
            "  --frames N            stop after N frames (at most 4294967295)\n"
            "  --capture DIR         write each shown frame as DIR/NNNNNN.png\n"
@@ -247,6 +260,9 @@ std::string UsageText() {
            "                        one line: frames, seconds, frames per second, median\n"
            "                        and 99th-percentile frame time; plays --input, or\n"
            "                        else a built-in heavy fight (--frames, default 3000)\n"
+           "Exit status: 0 a clean run; 1 an error was shown or reported; 2 a bad option,\n"
+           "  or a file that cannot be read or written; 3 a replay out of step with its\n"
+           "  recording (another version, other bitmaps, or an edited recording)\n"
            "Keys while it runs:\n"
            "  arrows move; Ctrl bullets, Alt light balls, Shift streaks; Esc or F12 quits\n"
            "                        (not while Alt is held)\n"

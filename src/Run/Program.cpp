@@ -63,7 +63,7 @@ struct Outputs {
 }  // namespace
 
 int RunProgram(const Options& options, const KeyScript* input, const Backends& backends, const std::string& exeName,
-               MainUnt7::FrameObserver* watcher) {
+               MainUnt7::FrameObserver* watcher, RunSummary* summary) {
     CapturingDisplay display(*backends.display, options.captureDir, options.captureFrames);
     Journal journal(*backends.system, options, input);
     TraceWriter trace(journal);
@@ -72,7 +72,7 @@ int RunProgram(const Options& options, const KeyScript* input, const Backends& b
     if (watcher != nullptr) observers.push_back(watcher);
     course.Watch(observers);
     Outputs outputs{options, trace, journal, display};
-    course.EndWhen([&outputs] { return outputs.Failed(); });
+    course.EndWhen([&outputs, &journal] { return outputs.Failed() || !journal.OutOfStep().empty(); });
     // The program reaches the backends only through the course, the journal
     // and the captures.
     Platform::ScopedBackends installed(&course, &display);
@@ -91,6 +91,10 @@ int RunProgram(const Options& options, const KeyScript* input, const Backends& b
         application.Initialize();
         application.CreateForm(MainUnt7::Basic);
         MainUnt7::Basic->Observer = &course;
+        // The recording's header is written now (it names the bitmaps): a
+        // failure ends the run before the first frame, as other bitmaps do.
+        journal.Start();
+        if (outputs.Failed() || !journal.OutOfStep().empty()) course.End();
         course.Start();
         std::optional<std::string> unhandled = RunApplication(application);
         MainUnt7::Basic->Observer = nullptr;
@@ -109,6 +113,11 @@ int RunProgram(const Options& options, const KeyScript* input, const Backends& b
     }
     // A run in which an error was shown did not go as it should, in any mode.
     if (course.ErrorsReported() > 0 && status == 0) status = 1;
+    if (!journal.OutOfStep().empty()) {
+        if (summary == nullptr) std::fprintf(stderr, "lumaris: replay out of step %s\n", journal.OutOfStep().c_str());
+        if (status != 2) status = ExitOutOfStep;
+    }
+    if (summary != nullptr) *summary = RunSummary{journal.FramesCompleted(), journal.OutOfStep()};
     Platform::TheKeyboard().LogPolls(false);
     return status;
 }

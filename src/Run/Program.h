@@ -2,6 +2,7 @@
 // The program's life: set up the backends, create the form, run the
 // application, shut down, and give the exit status.
 
+#include <cstdint>
 #include <string>
 
 #include "Run/KeyScript.h"
@@ -22,12 +23,24 @@ struct Backends {
     Platform::DisplayBackend* display = nullptr;
 };
 
+// How a run went, beyond its exit status.
+struct RunSummary {
+    uint64_t frames = 0;     // frames run
+    std::string outOfStep;   // where and how a replay left the recorded course, or ""
+};
+
+// Exit statuses.
+inline constexpr int ExitOutOfStep = 3;
+
 // Returns the exit status: 0 after a clean run, 1 when an error ended it or
 // any error was reported (in every mode), 2 when a file of the options
-// failed. input, when given, is the key script or recording played.
-// exeName, when given, stands in for the executable's path; watcher, when
-// given, is told about every frame.
+// failed, 3 when a replay left the course its recording says it took (and
+// one line says where, unless summary is given to take it). input, when
+// given, is the key script or recording played. exeName, when given, stands
+// in for the executable's path; watcher, when given, is told about every
+// frame.
 int RunProgram(const Options& options, const KeyScript* input, const Backends& backends,
-               const std::string& exeName = {}, MainUnt7::FrameObserver* watcher = nullptr);
+               const std::string& exeName = {}, MainUnt7::FrameObserver* watcher = nullptr,
+               RunSummary* summary = nullptr);
 
 }  // namespace Run

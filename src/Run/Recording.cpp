@@ -31,7 +31,7 @@ ScriptRun RunOf(uint16_t keys, const std::vector<uint32_t>& readings) {
 // The clock arithmetic wraps at 32 bits, as the clock itself does.
 bool RecordingLines::Extends(uint16_t keys, const std::vector<uint32_t>& readings) {
     if (!open_ || open_->keys != keys || open_->clock != ScriptClock::Steady || !OneValue(readings)) return false;
-    if (open_->frames >= MaxScriptFrames) return false;
+    if (open_->frames >= DigestEvery) return false;
     const uint32_t tick = readings.front();
     if (open_->frames == 1) open_->step = tick - open_->tick;
     if (tick != open_->tick + static_cast<uint32_t>(open_->frames * open_->step)) return false;
@@ -39,10 +39,13 @@ bool RecordingLines::Extends(uint16_t keys, const std::vector<uint32_t>& reading
     return true;
 }
 
-std::string RecordingLines::Add(uint16_t keys, const std::vector<uint32_t>& readings) {
-    if (Extends(keys, readings)) return {};
-    std::string closed = Flush();
-    open_ = RunOf(keys, readings);
+std::string RecordingLines::Add(uint16_t keys, const std::vector<uint32_t>& readings, uint64_t digest) {
+    std::string closed;
+    if (!Extends(keys, readings)) {
+        closed = Flush();
+        open_ = RunOf(keys, readings);
+    }
+    open_->digest = digest;
     return closed;
 }
 

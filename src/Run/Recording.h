@@ -1,7 +1,8 @@
 #pragma once
 // The lines of a recording, made frame by frame as a run goes: frames with
 // equal keys whose clock readings are one value each, stepping evenly from
-// frame to frame, share one line.
+// frame to frame, share one line, up to DigestEvery frames, and each line
+// ends with the state digest after its last frame.
 
 #include <cstdint>
 #include <optional>
@@ -12,14 +13,16 @@
 
 namespace Run {
 
-// The first line of every recording.
-inline constexpr const char* RecordingHeader = "# Lumaris recording: <frames> <keys held> @<clock readings>\n";
+// The longest a line gets, so a replay checks its course at least once a
+// second of play and a long still stretch cannot hide where it went wrong.
+inline constexpr uint64_t DigestEvery = 60;
 
 class RecordingLines {
 public:
-    // Takes the next frame: the keys the ship's poll saw and the clock
-    // readings in the order taken. Gives the line this frame closed, or "".
-    std::string Add(uint16_t keys, const std::vector<uint32_t>& readings);
+    // Takes the next frame: the keys the ship's poll saw, the clock
+    // readings in the order taken and the state digest after it. Gives the
+    // line this frame closed, or "".
+    std::string Add(uint16_t keys, const std::vector<uint32_t>& readings, uint64_t digest);
     // The line still open, or ""; nothing is open afterwards.
     std::string Flush();
 

@@ -1,5 +1,8 @@
 #include "Run/Trace.h"
 
+#include <algorithm>
+
+#include "Run/ActorType.h"
 #include "Run/KeyScript.h"
 #include "Subunit7/Subunit7.h"
 
@@ -8,15 +11,6 @@ namespace Run {
 using namespace Subunit7;
 
 namespace {
-
-const char* TypeName(const TActor& actor) {
-    if (dynamic_cast<const TPlayer*>(&actor)) return "TPlayer";
-    if (dynamic_cast<const TEnemy*>(&actor)) return "TEnemy";
-    if (dynamic_cast<const TStreak*>(&actor)) return "TStreak";
-    if (dynamic_cast<const TFlare*>(&actor)) return "TFlare";
-    if (dynamic_cast<const TBullet*>(&actor)) return "TBullet";
-    return "TActor";
-}
 
 std::string Hex(const Real6& real) {
     static const char digits[] = "0123456789abcdef";
@@ -39,7 +33,7 @@ void Field(std::string& out, const char* name, const std::string& value, bool qu
 
 std::string ActorJson(int slot, const TActor& actor) {
     std::string out = "{\"slot\":" + std::to_string(slot);
-    Field(out, "type", TypeName(actor), true);
+    Field(out, "type", TypeName(TypeOf(actor)), true);
     Field(out, "kind", std::to_string(actor.Kind));
     Field(out, "x", std::to_string(actor.X));
     Field(out, "y", std::to_string(actor.Y));
@@ -62,9 +56,18 @@ std::string ActorJson(int slot, const TActor& actor) {
 
 }  // namespace
 
-std::string TraceLine(uint32_t frame, uint32_t tick, uint32_t seed, const std::vector<Platform::KeyPoll>& polls) {
+std::string TraceLine(uint32_t frame, uint32_t tick, const std::vector<uint32_t>& readings, uint32_t seed,
+                      const std::vector<Platform::KeyPoll>& polls) {
     std::string out = "{\"frame\":" + std::to_string(frame);
     Field(out, "tick", std::to_string(tick));
+    if (std::any_of(readings.begin(), readings.end(), [&](uint32_t reading) { return reading != readings.front(); })) {
+        std::string ticks = "[";
+        for (uint32_t reading : readings) {
+            if (ticks.size() > 1) ticks += ',';
+            ticks += std::to_string(reading);
+        }
+        Field(out, "ticks", ticks + "]");
+    }
     Field(out, "seed", std::to_string(seed));
     std::string keys = "[";
     for (const Platform::KeyPoll& poll : polls) {

@@ -128,9 +128,12 @@ TEST(RecordingTest, FramesShareALineWhileKeysMatchAndTheClockStepsEvenly) {
     };
     RecordingLines lines;
     std::string text;
-    for (const Frame& frame : frames) text += lines.Add(frame.keys, frame.readings);
+    // Each frame's digest is its number: a line carries its last frame's.
+    for (size_t n = 0; n < frames.size(); ++n) text += lines.Add(frames[n].keys, frames[n].readings, n + 1);
     text += lines.Flush();
-    EXPECT_EQ(text, "3 - @100+16\n2 Up @148+17\n1 Up @181\n1 Up @197,198\n1 Up+Shift @214\n");
+    EXPECT_EQ(text,
+              "3 - @100+16 =0000000000000003\n2 Up @148+17 =0000000000000005\n1 Up @181 =0000000000000006\n"
+              "1 Up @197,198 =0000000000000007\n1 Up+Shift @214 =0000000000000008\n");
     EXPECT_EQ(lines.Flush(), "");
 
     std::string error;
@@ -142,7 +145,53 @@ TEST(RecordingTest, FramesShareALineWhileKeysMatchAndTheClockStepsEvenly) {
         for (size_t k = 0; k < frames[n].readings.size(); ++k)
             EXPECT_EQ(back->TickAt(n + 1, k, {}), frames[n].readings[k]) << n << "/" << k;
     }
+    for (uint64_t frame : {1, 2, 4}) EXPECT_EQ(back->DigestAfter(frame), std::nullopt) << "inside a line";
+    for (uint64_t frame : {3, 5, 6, 7, 8}) EXPECT_EQ(back->DigestAfter(frame), frame);
     EXPECT_EQ(back->Format(), text);
+}
+
+TEST(RecordingTest, ALongStillStretchIsCheckedEverySecond) {
+    RecordingLines lines;
+    std::string text;
+    for (uint32_t n = 0; n < 2 * DigestEvery + 1; ++n) text += lines.Add(0, {n * 16}, 0xabc);
+    text += lines.Flush();
+    EXPECT_EQ(text, "60 - @0+16 =0000000000000abc\n60 - @960+16 =0000000000000abc\n1 - @1920 =0000000000000abc\n");
+}
+
+TEST(RecordingTest, TheHeaderNamesFormatProgramAndBitmaps) {
+    const std::string sha(64, 'e');
+    const std::string header = FormatRecordingHeader({RecordingFormat, "1.2.3", sha});
+    std::string error;
+    std::optional<KeyScript> read = KeyScript::Parse(header + "5 Up @0+16 =0123456789abcdef\n", error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_TRUE(read->Info());
+    EXPECT_EQ(read->Info()->format, RecordingFormat);
+    EXPECT_EQ(read->Info()->program, "1.2.3");
+    EXPECT_EQ(read->Info()->bitmaps, sha);
+    EXPECT_EQ(read->DigestAfter(5), 0x0123456789abcdefu);
+
+    // Scripts and recordings from before: no header, no digests.
+    for (const char* old : {"10 Up\n", "# Lumaris recording: <frames> <keys held> @<clock readings>\n3 - @0+16\n"}) {
+        std::optional<KeyScript> plain = KeyScript::Parse(old, error);
+        ASSERT_TRUE(plain) << error;
+        EXPECT_FALSE(plain->Info());
+        EXPECT_FALSE(plain->HasDigests());
+    }
+
+    const struct {
+        std::string text;
+        std::string problem;
+    } bad[] = {
+        {"# Lumaris recording 2: lumaris 1.0.0, bitmaps abc\n", "line 1: bad recording header"},
+        {"# Lumaris recording 9: lumaris 1.0.0, bitmaps " + sha + "\n", "format 9 is newer"},
+        {"3 Up @0+16 =12345\n", "line 1: bad state digest '=12345'"},
+        {"3 Up =0123456789abcdef @0+16\n", "unexpected '@0+16'"},
+        {"3 Up @0+16 =0123456789abcdef =0123456789abcdef\n", "unexpected"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(KeyScript::Parse(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+    }
 }
 
 TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {

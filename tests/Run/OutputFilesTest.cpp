@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Run/KeyScript.h"
+#include "Run/Recording.h"
 #include "support/GameWorld.h"
 #include "support/Process.h"
 
@@ -281,8 +282,11 @@ TEST(OutputFilesTest, AProgramKilledMidRunLeavesWholeLinesAndEveryFinishedRunOfK
     EXPECT_TRUE(EndsOnWholeLine(trace));
     std::string recording = ReadText(dir.File("rec"));
     EXPECT_TRUE(EndsOnWholeLine(recording));
-    EXPECT_EQ(Lines(recording), 201u) << "the header and the 200 finished runs; the one going on is not written yet";
-    EXPECT_EQ(RecordedFrames(dir.File("rec")), 200u);
+    // The run going on is written a line at a time, each as long as a line gets.
+    const uint64_t frames = RecordedFrames(dir.File("rec"));
+    ASSERT_GE(frames, 200u);
+    EXPECT_EQ((frames - 200) % Run::DigestEvery, 0u) << "no part of a line";
+    EXPECT_EQ(Lines(recording), 201u + (frames - 200) / Run::DigestEvery) << "the header and every finished line";
 }
 
 TEST(OutputFilesTest, SighupEndsTheRunAsSigtermDoesWithItsFilesComplete) {

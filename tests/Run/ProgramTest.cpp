@@ -133,6 +133,7 @@ TEST(ProgramTest, TheSameKeysGiveTheSameRunAndARecordingReplaysIt) {
     EXPECT_EQ(trace, ReadText(dir.File("b")));
     EXPECT_EQ(trace, ReadText(dir.File("c")));
     EXPECT_NE(trace.find("\"type\":\"TStreak\""), std::string::npos);
+    EXPECT_EQ(RunProcess(Exe, {"--verify", dir.File("rec.txt")}).out, dir.File("rec.txt") + ": 100 frames, in step\n");
 }
 
 TEST(ProgramTest, EscInAScriptClosesAsAKeyPressWould) {

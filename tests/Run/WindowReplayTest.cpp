@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "support/GameWorld.h"
+#include "support/HeadlessSession.h"
 #include "support/Process.h"
 
 namespace {
@@ -172,6 +173,18 @@ TEST(WindowReplayTest, ARunTypedInTheWindowReplaysExactlyHeadlessAndInTheWindow)
         ASSERT_EQ(headless.status, 0) << headless.err;
         EXPECT_TRUE(trace == ReadText(dir.File("headless.trace"))) << "the headless replay differs";
         ExpectSamePictures(dir, "window", "headless");
+        // The trace alone, its keys and readings, replays the same (a new
+        // round's Enter is the recording's, not the trace's).
+        if (!c.newRound) {
+            TestSupport::WriteFile(dir.File("trace.keys"), TestSupport::ScriptOfTrace(trace));
+            ProcessResult fromTrace = TestSupport::RunProcess(
+                LUMARIS_EXE, {"--headless", "--input", dir.File("trace.keys"), "--trace", dir.File("fromtrace.trace")});
+            ASSERT_EQ(fromTrace.status, 0) << fromTrace.err;
+            EXPECT_TRUE(trace == ReadText(dir.File("fromtrace.trace"))) << "the trace's own replay differs";
+        }
+        ProcessResult verify = TestSupport::RunProcess(LUMARIS_EXE, {"--verify", dir.File("rec")});
+        EXPECT_EQ(verify.out, dir.File("rec") + ": " + std::to_string(Lines(trace)) + " frames, in step\n")
+            << verify.err;
 
         ProcessResult again = RunInWindow(dir, replay + Outputs(dir, "again"), nullptr);
         ASSERT_EQ(again.status, 0) << again.err;
