@@ -198,7 +198,14 @@
         if (capture) Module.FS.mkdir(CAPTURE_DIR);
         if (record) Module.FS.mkdir(RECORDING.slice(0, RECORDING.lastIndexOf('/')));
       }],
-      onRuntimeInitialized: () => { say('Running.'); element('canvas').focus(); },
+      onRuntimeInitialized: () => {
+        // The bitmaps are drawn here, before the program starts and looks for them.
+        const drawing = performance.now();
+        Module.ccall('lumaris_draw_bitmaps', 'number', [], []);
+        Module.bitmapsMs = performance.now() - drawing;
+        say('Running.');
+        element('canvas').focus();
+      },
       onLumarisEnd: (status) => { ended(status, capture, record); },
       onAbort: (what) => { say('Lumaris stopped: ' + what); },
     };

@@ -27,7 +27,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
-PAGE_FILES = ("index.html", "lumaris-page.js", "lumaris-controls.js", "lumaris.js", "lumaris.wasm", "lumaris.data",
+PAGE_FILES = ("index.html", "lumaris-page.js", "lumaris-controls.js", "lumaris.js", "lumaris.wasm",
               "sw.js", "manifest.webmanifest", "icon-192.png", "icon-512.png")
 # The options of the second run of each pair of scripts: the other byte
 # order and a clock that wraps, as the native golden runs use them.
