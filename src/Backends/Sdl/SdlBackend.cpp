@@ -13,6 +13,7 @@
 #include "Backends/Sdl/SdlBeep.h"
 #include "Backends/Sdl/SdlDesktop.h"
 #include "Backends/Sdl/SdlGamepad.h"
+#include "Backends/Sdl/SdlGpu.h"
 #include "Backends/Sdl/SdlKeys.h"
 #include "Backends/Sdl/SdlPacer.h"
 #include "Backends/Sdl/SdlPresenter.h"
@@ -199,8 +200,10 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
     int top = ClampCoordinate(design.top);
     int width = ClampSize(design.width);
     int height = ClampSize(design.height);
-    // An OpenGL window spares the renderer from recreating it later.
-    window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    // An OpenGL window spares a GPU's renderer from recreating it later;
+    // without a GPU it would only cost the driver's start-up.
+    if (Sdl::WindowWantsOpenGl())
+        window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         ReportSdlError("cannot create the window");
