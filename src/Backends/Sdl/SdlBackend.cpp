@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 
+#include "Platform/FailureCause.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
@@ -60,7 +61,8 @@ struct SdlBackend::Impl {
     // --- windows
     HWND CreateWindow(const WindowDesign& design);
     void ShowWindow();
-    void EndUnseen();
+    void EndUnseen(const std::string& why);
+    void ShowStartFailure();
     void SetWindowStyle(const WindowStyle& chosen);
     void DestroyWindow();
     Uint32 WindowFlags() const { return window != nullptr ? SDL_GetWindowFlags(window) : 0; }
@@ -206,18 +208,19 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
         window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
-        ReportSdlError("cannot create the window");
-        EndUnseen();
+        EndUnseen(std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " video driver cannot make a window: " +
+                  SDL_GetError());
         return 0;
     }
     Sdl::WatchWindowDestruction(window);
     return TheWindow;
 }
 
-// Nothing could ever be seen: once the start-up error is reported the run
-// ends, rather than wait invisibly for an Esc nobody can aim at it.
-void SdlBackend::Impl::EndUnseen() {
-    std::fprintf(stderr, "lumaris: nothing can be shown on this display, so the program ends\n");
+// Nothing could ever be seen: once the start-up error is reported (with
+// this as its cause) the run ends, rather than wait invisibly for an Esc
+// nobody can aim at it.
+void SdlBackend::Impl::EndUnseen(const std::string& why) {
+    Platform::SetFailureCause(why + ". Nothing can be shown on this display, so the program ends.");
     // Not a close request: there may be no window to receive one.
     posted.push_back(MessageOf(WM_QUIT));
 }
@@ -278,6 +281,7 @@ DisplayStatus SdlBackend::Impl::TakeExclusive() {
 bool SdlBackend::Impl::EnterFullScreen() {
     if (!Sdl::HasWindowManager(window)) return FillDisplay();
     if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        Platform::SetFailureCause(std::string("The window cannot go full screen: ") + SDL_GetError());
         ReportSdlError("cannot enter full screen");
         return false;
     }
@@ -355,7 +359,8 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
     pictureHeight = static_cast<int32_t>(height);
     if (!desktop.FullScreen()) PlaceWindow();
     if (!presenter.IsOpen() && !CreateRenderer()) {
-        EndUnseen();
+        EndUnseen(std::string("the window cannot show a picture with SDL's ") + SDL_GetCurrentVideoDriver() +
+                  " video driver");
         return DisplayStatus::UnsupportedMode;
     }
     if (!presenter.SetPictureSize(pictureWidth, pictureHeight)) return DisplayStatus::UnsupportedMode;
@@ -662,16 +667,35 @@ std::optional<TMsg> SdlBackend::Impl::MouseMoveMessage() {
 
 // --- dialogs ---------------------------------------------------------------------
 
+// The program's message stays as it is; the cause, in English, is a line of
+// its own under it, for a player who has no terminal to read.
 void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::string& text) {
     GrabKeyboard(false);  // the box must have the keyboard
-    bool shown =
-        videoReady && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), DialogParent()) == 0;
-    if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    const std::string cause = Platform::TakeFailureCause();
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (!cause.empty()) std::fprintf(stderr, "lumaris: %s\n", cause.c_str());
+    const std::string shownText = cause.empty() ? text : text + "\n\n" + cause;
+    bool shown = videoReady && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), shownText.c_str(),
+                                                        DialogParent()) == 0;
     // The box had the keyboard: key releases went to it.
     if (shown) events.push_back(MessageOf(WM_KILLFOCUS));
     desktop.DialogClosed(shown);
     // The box is gone: the game is seen again even if it shows no frame.
-    if (desktop.DesktopShown()) BringGameBack();
+    if (framesPresented == 0 && window != nullptr && desktop.FullScreen())
+        ShowStartFailure();
+    else if (desktop.DesktopShown())
+        BringGameBack();
+}
+
+// A start that failed runs no frame and waits for Esc or F12: a black full
+// screen would hide where the user is, so an ordinary window with its frame,
+// close button and pointer waits instead.
+void SdlBackend::Impl::ShowStartFailure() {
+    LeaveFullScreen();
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    desktop.Returning(SDL_GetTicks());
+    Redraw();
 }
 
 // The box belongs to our window only while that is an ordinary window on
