@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Backends/Headless/HeadlessBackend.h"
+#include "Platform/FrameSink.h"
 #include "Platform/Signals.h"
 #include "Run/Benchmark.h"
 #include "Run/KeyScript.h"
