@@ -13,11 +13,18 @@ list(APPEND LUMARIS_GENBITMAPS_SOURCES ${PROJECT_SOURCE_DIR}/src/Formats/Png.cpp
      ${PROJECT_SOURCE_DIR}/src/Host/Host.cpp ${PROJECT_SOURCE_DIR}/src/Host/HostPosix.cpp)
 file(GLOB LUMARIS_GENBITMAPS_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/genbitmaps/*.h)
 list(APPEND LUMARIS_GENBITMAPS_HEADERS ${PROJECT_SOURCE_DIR}/src/Subunit7/SpriteSheet.h)
+# The host's libpng, where it has one, compresses the page's icons (a tenth of the size).
+find_library(LUMARIS_HOST_LIBPNG NAMES png16 png PATHS /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu /usr/lib NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+find_path(LUMARIS_HOST_PNG_INCLUDE png.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+set(LUMARIS_HOST_PNG_OPTIONS)
+if(LUMARIS_HOST_LIBPNG AND LUMARIS_HOST_PNG_INCLUDE)
+  set(LUMARIS_HOST_PNG_OPTIONS -DLUMARIS_HAVE_LIBPNG=1 ${LUMARIS_HOST_LIBPNG})
+endif()
 add_custom_command(
   OUTPUT ${LUMARIS_HOST_GENBITMAPS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND ${LUMARIS_HOST_CXX} -std=c++20 -O2 -ffp-contract=off -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR}/tools ${LUMARIS_GENBITMAPS_SOURCES}
-          -o ${LUMARIS_HOST_GENBITMAPS}
+          ${LUMARIS_HOST_PNG_OPTIONS} -o ${LUMARIS_HOST_GENBITMAPS}
   DEPENDS ${LUMARIS_GENBITMAPS_SOURCES} ${LUMARIS_GENBITMAPS_HEADERS}
   COMMENT "Building genbitmaps for this machine")
 add_custom_target(host_genbitmaps DEPENDS ${LUMARIS_HOST_GENBITMAPS})
@@ -36,18 +43,23 @@ file(GLOB LUMARIS_WEB_SOURCES CONFIGURE_DEPENDS src/Backends/Web/*.cpp)
 add_library(lumaris_web STATIC ${LUMARIS_WEB_SOURCES})
 target_link_libraries(lumaris_web PUBLIC lumaris_platform)
 
-# --- the page: lumaris.js, .wasm and .data beside the hand-written shell
-add_executable(lumaris src/Lumaris.cpp)
+# --- the page: lumaris.js and .wasm beside the hand-written shell. The page
+# draws its bitmaps itself with the generator's pictures compiled in, which
+# is far less to download than the two files (web/PageBitmaps.cpp).
+set(LUMARIS_PAGE_GENERATOR_SOURCES ${LUMARIS_GENBITMAPS_SOURCES})
+list(FILTER LUMARIS_PAGE_GENERATOR_SOURCES INCLUDE REGEX "/tools/genbitmaps/")
+list(FILTER LUMARIS_PAGE_GENERATOR_SOURCES EXCLUDE REGEX "/(Main|Icon)\\.cpp$")
+add_executable(lumaris src/Lumaris.cpp web/PageBitmaps.cpp ${LUMARIS_PAGE_GENERATOR_SOURCES})
+target_include_directories(lumaris PRIVATE tools)
+# As in the generator: the pictures come out byte for byte the same everywhere.
+set_source_files_properties(web/PageBitmaps.cpp ${LUMARIS_PAGE_GENERATOR_SOURCES} PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
 target_link_libraries(lumaris PRIVATE lumaris_run lumaris_headless lumaris_web)
 target_compile_definitions(lumaris PRIVATE LUMARIS_HAVE_WEB=1)
 add_dependencies(lumaris bitmaps)
 target_link_options(lumaris PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=FS
-  "SHELL:--preload-file ${LUMARIS_OUT}/Test1.BMP@/Test1.BMP"
-  "SHELL:--preload-file ${LUMARIS_OUT}/Test2.BMP@/Test2.BMP")
-set_property(TARGET lumaris APPEND PROPERTY LINK_DEPENDS ${LUMARIS_OUT}/Test1.BMP ${LUMARIS_OUT}/Test2.BMP)
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall)
 foreach(page index.html lumaris-page.js lumaris-controls.js manifest.webmanifest)
   configure_file(web/${page} ${LUMARIS_OUT}/${page} COPYONLY)
 endforeach()

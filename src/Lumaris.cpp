@@ -39,6 +39,10 @@ Platform::HeadlessOptions HeadlessOptionsOf(const Run::Options& options) {
     headless.tickStep = options.tickStep;
     // Nobody looks at a benchmark's or a check's frames (captures take their own).
     headless.keepShownFrames = !options.benchmark && options.verifyFile.empty();
+#ifdef LUMARIS_HAVE_WEB
+    // The page's one thread runs the program: a headless run gives it turns.
+    headless.betweenMessages = Platform::YieldToPage;
+#endif
     return headless;
 }
 

@@ -27,9 +27,7 @@
       if (name === 'trace') {
         args.push('--trace=/dev/stdout');  // each line to the console
       } else if (name === 'input') {
-        input = value;
-        const base = value.split('/').pop() || 'keys';
-        args.push('--input=' + INPUT_DIR + '/' + base);
+        input = value;  // the last one counts, as on the desktop
       } else if (name === 'capture') {
         capture = true;
       } else {
@@ -37,11 +35,18 @@
         args.push(value === '' ? '--' + name : '--' + name + '=' + value);
       }
     }
+    // An empty name goes to the program's parser, which refuses it as on the desktop.
+    if (input === '') args.push('--input=');
+    else if (input !== null) args.push('--input=' + INPUT_DIR + '/' + (input.split('/').pop() || 'keys'));
     if (capture) args.push('--capture=' + CAPTURE_DIR);
     if (headless) args.unshift('--headless');
+    // The desktop lets such a run go on until a signal; a page has none to send.
+    if (headless && input === null && !query.has('frames') && !query.has('benchmark'))
+      throw new Error('lumaris: a headless run in the page needs frames or input, or it would never end');
+    if (input === '') input = null;
     const record = !headless && !query.has('record');
     if (record) args.push('--record=' + RECORDING);
-    return { args, input, capture, record };
+    return { args, input, capture, record, headless };
   }
 
   // A recording opened by the player: played in the window, not headless.
@@ -172,7 +177,7 @@
 
   async function start() {
     const query = new URLSearchParams(location.search);
-    const { args, input, capture, record } = commandLineOf(query);
+    const { args, input, capture, record, headless } = commandLineOf(query);
     let inputBytes = null;
     const opened = openedRecording(query);
     if (opened !== null) {
@@ -181,9 +186,15 @@
     } else if (input !== null) {
       if (new URL(input, location.href).origin !== location.origin)
         throw new Error('lumaris: the key script ' + input + ' is not on this page\'s server');
-      const response = await fetch(input);
-      if (!response.ok) throw new Error('cannot fetch the key script ' + input + ' (' + response.status + ')');
-      inputBytes = new Uint8Array(await response.arrayBuffer());
+      const cannot = (reason) => new Error('lumaris: cannot fetch the key script ' + input + ': ' + reason);
+      let response;
+      try {
+        response = await fetch(input);
+        if (!response.ok) throw cannot((response.status + ' ' + response.statusText).trim());
+        inputBytes = new Uint8Array(await response.arrayBuffer());
+      } catch (error) {
+        throw error.message.startsWith('lumaris: ') ? error : cannot(error.message);
+      }
     }
     window.Module = {
       arguments: args,
@@ -198,8 +209,16 @@
         if (capture) Module.FS.mkdir(CAPTURE_DIR);
         if (record) Module.FS.mkdir(RECORDING.slice(0, RECORDING.lastIndexOf('/')));
       }],
-      onRuntimeInitialized: () => { say('Running.'); element('canvas').focus(); },
-      onLumarisEnd: (status) => { ended(status, capture, record); },
+      onRuntimeInitialized: () => {
+        // The bitmaps are drawn here, before the program starts and looks for them.
+        const drawing = performance.now();
+        Module.ccall('lumaris_draw_bitmaps', 'number', [], []);
+        Module.bitmapsMs = performance.now() - drawing;
+        say('Running.');
+        element('stop').hidden = !headless;
+        element('canvas').focus();
+      },
+      onLumarisEnd: (status) => { element('stop').hidden = true; ended(status, capture, record); },
       onAbort: (what) => { say('Lumaris stopped: ' + what); },
     };
     const script = document.createElement('script');
@@ -252,6 +271,8 @@
     element('canvas').focus();
   });
   element('save-recording').addEventListener('click', saveRecording);
+  // A headless run gives the page turns; Stop ends it as a close would.
+  element('stop').addEventListener('click', () => { window.Module.lumarisStopAsked = true; });
   element('open-recording').addEventListener('change', (event) => {
     const file = event.target.files[0];
     if (file) openRecording(file);

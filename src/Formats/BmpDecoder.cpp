@@ -1,16 +1,11 @@
 #include "Formats/BmpDecoder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include "Host/Host.h"
+#include "Formats/WholeFile.h"
 
 namespace Platform {
 
@@ -31,7 +26,7 @@ constexpr uint8_t RleEndOfLine = 0;
 constexpr uint8_t RleEndOfBitmap = 1;
 constexpr uint8_t RleDelta = 2;
 
-constexpr off_t MaxFileBytes = off_t{256} * 1024 * 1024;
+constexpr size_t MaxFileBytes = size_t{256} * 1024 * 1024;
 
 // ---------------------------------------------------------------------------
 // Bounds-checked reading
@@ -507,21 +502,6 @@ private:
     int64_t y_ = 0;  // rows counted from the bottom
 };
 
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 std::optional<DecodedBitmap> DecodeBmp(std::span<const uint8_t> file) {
@@ -535,25 +515,7 @@ std::optional<DecodedBitmap> DecodeBmp(std::span<const uint8_t> file) {
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-    // O_NONBLOCK keeps open() from waiting forever on a FIFO; it does not
-    // change how a regular file reads.
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | kOpenCloseOnExec | kOpenNoTty | kOpenNoWait));
-    if (file.Get() < 0) return std::nullopt;
-    struct stat info {};
-    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxFileBytes) return std::nullopt;
-
-    // Read until the end rather than trusting st_size: the file may change while we read.
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(info.st_size));
-    std::array<uint8_t, 65536> chunk;
-    while (true) {
-        const ssize_t got = read(file.Get(), chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) return bytes;
-        if (bytes.size() + static_cast<size_t>(got) > static_cast<size_t>(MaxFileBytes)) return std::nullopt;
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-    }
+    return ReadWholeFile(path, MaxFileBytes, FileKinds::RegularOnly);
 }
 
 }  // namespace Platform

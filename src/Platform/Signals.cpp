@@ -40,6 +40,8 @@ void IgnoreWriteSignals() {
 #endif
 }
 
+void AskToClose() { closeRequested = 1; }
+
 bool TakeCloseRequest() {
     if (closeRequested == 0) return false;
     closeRequested = 0;

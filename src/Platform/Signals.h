@@ -15,6 +15,8 @@ void IgnoreWriteSignals();
 void InstallCloseSignals();
 // From the first frame on, a signal is a close request the loop takes.
 void CloseSignalsWaitForTheLoop();
+// Asks the program to close as a signal would (the page's Stop button).
+void AskToClose();
 // True once after a signal arrived.
 bool TakeCloseRequest();
 

@@ -1,19 +1,15 @@
 #include "Run/KeyScript.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
-#include "Host/Host.h"
+#include "Formats/WholeFile.h"
 #include "Platform/Input.h"
+#include "Run/Decimal.h"
 #include "Run/Quote.h"
 #include "Run/Recording.h"
 
@@ -76,11 +72,9 @@ std::optional<uint16_t> ParseKeys(const std::string& text, std::string& problem)
 }
 
 std::optional<uint32_t> ParseTick(const std::string& text) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    if (value > UINT32_MAX) return std::nullopt;
-    return static_cast<uint32_t>(value);
+    std::optional<uint64_t> value = ParseDecimal(text, UINT32_MAX);
+    if (!value) return std::nullopt;
+    return static_cast<uint32_t>(*value);
 }
 
 // "@T", "@T+S" or "@T1,T2,...", into the run; false with the problem when malformed.
@@ -123,42 +117,10 @@ bool ParseClock(const std::string& text, ScriptRun& run, std::string& problem) {
 }
 
 std::optional<uint64_t> ParseCount(const std::string& text) {
-    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    errno = 0;
-    unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value == 0 || value > MaxScriptFrames) return std::nullopt;
+    std::optional<uint64_t> value = ParseDecimal(text, MaxScriptFrames);
+    if (value == uint64_t{0}) return std::nullopt;
     return value;
 }
-
-// Reads at most limit bytes of a file; more than that is an error, so an
-// endless source (/dev/zero) is refused rather than filling the memory.
-bool ReadBounded(const std::string& path, size_t limit, std::string& text, std::string& reason) {
-    int fd = ::open(path.c_str(), O_RDONLY | Platform::kOpenCloseOnExec | Platform::kOpenNoTty);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    std::array<char, 65536> chunk;
-    bool done = false;
-    while (!done) {
-        ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            reason = std::strerror(errno);
-            break;
-        }
-        if (text.size() + static_cast<size_t>(got) > limit) {
-            reason = "larger than " + std::to_string(limit >> 20) + " MiB, the most a key script may be";
-            break;
-        }
-        text.append(chunk.data(), static_cast<size_t>(got));
-        done = got == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
 
 // "=D": the state digest, 16 hex digits.
 std::optional<uint64_t> ParseDigest(const std::string& text) {
@@ -278,11 +240,19 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
 }
 
 std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& error, std::string* warning) {
-    std::string text, reason;
-    if (!ReadBounded(path, MaxScriptBytes, text, reason)) {
+    // Any kind of file: a script may come through a pipe.
+    Platform::WholeFileError why;
+    std::optional<std::vector<uint8_t>> bytes =
+        Platform::ReadWholeFile(path, MaxScriptBytes, Platform::FileKinds::Any, &why);
+    if (!bytes) {
+        const std::string reason = why.kind == Platform::WholeFileError::Kind::TooLarge
+                                       ? "larger than " + std::to_string(MaxScriptBytes >> 20) +
+                                             " MiB, the most a key script may be"
+                                       : std::strerror(why.error);
         error = "cannot read " + path + ": " + reason;
         return std::nullopt;
     }
+    std::string text(bytes->begin(), bytes->end());
     // A recording is written a whole line at a time: one that does not end
     // in a line end was cut by a crash, and what it holds before is sound.
     const size_t lastEnd = text.rfind('\n');

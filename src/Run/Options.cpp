@@ -1,12 +1,11 @@
 #include "Run/Options.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <sstream>
 
 #include "Platform/FrameSink.h"
+#include "Run/Decimal.h"
 #include "Run/KeyScript.h"
 #include "Run/Quote.h"
 
@@ -14,20 +13,11 @@ namespace Run {
 
 namespace {
 
-std::optional<uint64_t> ParseUnsigned(const std::string& text, uint64_t max) {
-    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    errno = 0;
-    unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value > max) return std::nullopt;
-    return value;
-}
-
 bool ParseFrameList(const std::string& text, std::set<uint32_t>& frames) {
     std::stringstream parts(text);
     std::string part;
     while (std::getline(parts, part, ',')) {
-        std::optional<uint64_t> frame = ParseUnsigned(part, UINT32_MAX);
+        std::optional<uint64_t> frame = ParseDecimal(part, UINT32_MAX);
         if (!frame || *frame == 0) return false;
         frames.insert(static_cast<uint32_t>(*frame));
     }
@@ -40,21 +30,21 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
     static const std::map<std::string, ValueSetter> options = {
         {"--frames",
          [](Options& o, const std::string& v) {
-             auto n = ParseUnsigned(v, UINT32_MAX);
+             auto n = ParseDecimal(v, UINT32_MAX);
              if (!n || *n == 0) return false;
              o.frames = *n;
              return true;
          }},
         {"--tick-start",
          [](Options& o, const std::string& v) {
-             auto n = ParseUnsigned(v, UINT32_MAX);
+             auto n = ParseDecimal(v, UINT32_MAX);
              if (!n) return false;
              o.tickStart = static_cast<uint32_t>(*n);
              return true;
          }},
         {"--tick-step",
          [](Options& o, const std::string& v) {
-             auto n = ParseUnsigned(v, UINT32_MAX);
+             auto n = ParseDecimal(v, UINT32_MAX);
              if (!n) return false;
              o.tickStep = static_cast<uint32_t>(*n);
              return true;
@@ -90,14 +80,14 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
                  o.fps = FpsOfDisplay;
                  return true;
              }
-             auto n = ParseUnsigned(v, MaxFps);
+             auto n = ParseDecimal(v, MaxFps);
              if (!n || *n < MinFps) return false;
              o.fps = static_cast<uint32_t>(*n);
              return true;
          }},
         {"--scale",
          [](Options& o, const std::string& v) {
-             auto n = ParseUnsigned(v, MaxWindowScale);
+             auto n = ParseDecimal(v, MaxWindowScale);
              if (!n || *n == 0) return false;
              o.windowScale = static_cast<uint32_t>(*n);
              return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/BmpWriter.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -383,17 +384,10 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
 // ---------------------------------------------------------------------------
 // ReadWholeFile
 
+// Each test in a folder of its own: under node every process has the same
+// id, so a name made from it would be shared by the suite's parallel shards.
 class ReadWholeFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("BmpDecoderTest-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
     std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
@@ -403,7 +397,8 @@ protected:
         return path;
     }
 
-    std::filesystem::path dir_;
+    TestSupport::TempDir temp_;
+    std::filesystem::path dir_{temp_.Path()};
 };
 
 TEST_F(ReadWholeFileTest, ReadsARegularFileWhole) {

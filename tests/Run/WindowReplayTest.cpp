@@ -118,8 +118,6 @@ void ExpectSamePictures(const TempDir& dir, const std::string& a, const std::str
     }
 }
 
-#endif
-
 // The frame of the first trace line after `from` that holds `text`, or 0.
 size_t FirstLineWith(const std::string& trace, const std::string& text, size_t from = 0) {
     size_t at = trace.find(text, from);
@@ -132,6 +130,8 @@ size_t LineStart(const std::string& trace, size_t frame) {
     for (size_t n = 1; n < frame && at != std::string::npos; ++n) at = trace.find('\n', at) + 1;
     return at;
 }
+
+#endif
 
 TEST(WindowReplayTest, ARunTypedInTheWindowReplaysExactlyHeadlessAndInTheWindow) {
 #ifndef LUMARIS_HAVE_SDL

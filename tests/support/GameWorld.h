@@ -14,30 +14,9 @@
 #include "Backends/Headless/HeadlessBackend.h"
 #include "Platform/Input.h"
 #include "Subunit7/Subunit7.h"
+#include "support/Files.h"
 
 namespace TestSupport {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumaris-test-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        char* made = mkdtemp(buffer.data());
-        path_ = made != nullptr ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 inline Platform::HeadlessOptions QuietOptions() {
     Platform::HeadlessOptions options;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 namespace TestSupport {
 
 struct ProcessResult {
@@ -24,14 +26,6 @@ struct ProcessResult {
 inline const std::string Exe = LUMARIS_EXE;
 #endif
 
-inline std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // A program built for another machine starts through the emulator that runs
 // the tests themselves (its command words, separated by spaces).

@@ -27,7 +27,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
-PAGE_FILES = ("index.html", "lumaris-page.js", "lumaris-controls.js", "lumaris.js", "lumaris.wasm", "lumaris.data",
+PAGE_FILES = ("index.html", "lumaris-page.js", "lumaris-controls.js", "lumaris.js", "lumaris.wasm",
               "sw.js", "manifest.webmanifest", "icon-192.png", "icon-512.png")
 # The options of the second run of each pair of scripts: the other byte
 # order and a clock that wraps, as the native golden runs use them.
@@ -168,6 +168,50 @@ def red_in_band(picture, top, bottom):
     return count
 
 
+def page_said(browser):
+    return browser.evaluate("document.getElementById('status').textContent + '\\n' + "
+                            "document.getElementById('messages').textContent")
+
+
+def check_parameters(browser, base, script):
+    """The page's parameters as a careless user types them: refused in one
+    line naming the reason, and a long headless run that leaves the page
+    answering and stops when asked."""
+    refused = [
+        ("?headless", "lumaris: a headless run in the page needs frames or input, or it would never end"),
+        ("?tick-step=20", "lumaris: a headless run in the page needs frames or input, or it would never end"),
+        ("?pixel-format=rgb", "lumaris: a headless run in the page needs frames or input, or it would never end"),
+        ("?input=", "lumaris: bad value '' for option --input"),
+        ("?input=keys/missing.keys", "lumaris: cannot fetch the key script keys/missing.keys: 404 File not found"),
+    ]
+    for query, message in refused:
+        mark = browser.navigate(base + query)
+        status = wait_for_exit(browser, mark, 60)
+        said = page_said(browser)
+        check(status == "exit 2" and message in said.splitlines(), "%s is refused: %r" % (query, said.strip()))
+
+    # The last input counts: the first is not even fetched.
+    mark = browser.navigate(base + "?input=keys/missing.keys&input=keys/%s&frames=3&trace" % script)
+    status = wait_for_exit(browser, mark, 60)
+    traced = [line for line in browser.console_lines(mark) if line.startswith("{")]
+    check(status == "exit 0" and len(traced) == 3, "a repeated input plays the last one (%s, %d frames)"
+          % (status, len(traced)))
+
+    # A run of hours: the page answers meanwhile, and Stop ends it as a close would.
+    mark = browser.navigate(base + "?headless&frames=100000000&tick-step=20")
+    browser.wait_until(lambda: browser.evaluate(
+        "!!document.getElementById('stop') && !document.getElementById('stop').hidden"), 60, "the Stop button")
+    answered = []
+    for _ in range(5):
+        started = time.monotonic()
+        browser.evaluate("new Promise((done) => setTimeout(() => done(1), 0))", timeout=10)
+        answered.append(time.monotonic() - started)
+        time.sleep(0.2)
+    check(max(answered) < 1.0, "the page answers during a long headless run (at most %.3f s)" % max(answered))
+    browser.evaluate("document.getElementById('stop').click()")
+    check(wait_for_exit(browser, mark, 30) == "exit 0", "Stop ends the headless run with exit 0")
+
+
 def main():
     page_dir, lumaris, scripts = sys.argv[1], sys.argv[2], sys.argv[3:]
     work = tempfile.mkdtemp(prefix="lumaris-web-test-")
@@ -283,6 +327,9 @@ def main():
 
         problems = browser.problems()
         check(not problems, "no page error or console error" + ("" if not problems else ": " + "; ".join(problems[:5])))
+
+        # Last: a refused key script is a console error of the browser's own.
+        check_parameters(browser, base, os.path.basename(scripts[0]))
     finally:
         browser.close()
         server.shutdown()

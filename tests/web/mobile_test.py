@@ -16,6 +16,7 @@ Screenshots at phone, tablet and desktop sizes go to SHOT_DIR when given.
 """
 
 import base64
+import hashlib
 import json
 import os
 import shutil
@@ -27,7 +28,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
-PAGE_FILES = ("index.html", "lumaris-page.js", "lumaris-controls.js", "lumaris.js", "lumaris.wasm", "lumaris.data",
+PAGE_FILES = ("index.html", "lumaris-page.js", "lumaris-controls.js", "lumaris.js", "lumaris.wasm",
               "sw.js", "manifest.webmanifest", "icon-192.png", "icon-512.png")
 
 # A pad whose buttons and axes the test sets through window.testPad.
@@ -125,6 +126,9 @@ def main():
         # --- phone in portrait: a drag steers, a second finger fires
         device(browser, 390, 844, True)
         mark = browser.navigate(base + "?trace")
+        first_frame_ms = browser.wait_until(lambda: browser.evaluate(
+            "window.Module && Module.lumaris && Module.lumaris.stats.shown > 0 ? performance.now() : 0"), 30,
+            "the page's first frame")
         wait_frames(browser, 20)
         portrait = layout(browser)
         check(abs(portrait["width"] - 390) <= 1 and portrait["top"] <= 40,
@@ -133,6 +137,17 @@ def main():
         check(portrait["touchShown"] and portrait["stick"]["top"] >= portrait["top"] + portrait["height"] - 1,
               "portrait: the touch controls below the picture")
         check(not portrait["scrolls"], "portrait: nothing to scroll")
+        # The page drew its bitmaps itself: the very bytes of the native generator's.
+        for name in ("Test1.BMP", "Test2.BMP"):
+            page_digest = browser.evaluate("crypto.subtle.digest('SHA-256', Module.FS.readFile('/%s')).then("
+                                           "(d) => Array.from(new Uint8Array(d), (b) => b.toString(16)"
+                                           ".padStart(2, '0')).join(''))" % name)
+            with open(os.path.join(os.path.dirname(lumaris), name), "rb") as f:
+                native_digest = hashlib.sha256(f.read()).hexdigest()
+            check(page_digest == native_digest, "%s drawn in the page is the native file byte for byte" % name)
+        size = sum(os.path.getsize(os.path.join(site, n)) for n in PAGE_FILES if not n.startswith("icon-"))
+        print("measured: the page's files %d KB; its bitmaps drawn in %.0f ms; the first frame %.0f ms after the page"
+              " was asked for" % (size // 1024, browser.evaluate("Module.bitmapsMs"), first_frame_ms), flush=True)
         start_x = ship_x(trace_of(browser, mark)[-1])
         stick = portrait["stick"]
         sx, sy = (stick["left"] + stick["right"]) / 2, (stick["top"] + stick["bottom"]) / 2

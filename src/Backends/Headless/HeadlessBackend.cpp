@@ -52,6 +52,7 @@ void HeadlessBackend::DestroyWindow(HWND window) {
 }
 
 bool HeadlessBackend::PeekMessage(TMsg& msg) {
+    if (options_.betweenMessages != nullptr) options_.betweenMessages();
     if (TakeCloseRequest()) {
         msg = TMsg{WM_CLOSE, 0, 0, window_};
         return true;

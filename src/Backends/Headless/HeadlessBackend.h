@@ -25,6 +25,10 @@ struct HeadlessOptions {
     // false: shown frames are counted but not kept (nothing looks at them,
     // as in a benchmark).
     bool keepShownFrames = true;
+    // Called each time the program looks for messages, so a host with one
+    // thread (a browser tab) gets its turn during a long run; may ask for
+    // the close with AskToClose.
+    void (*betweenMessages)() = nullptr;
 };
 
 // What the user would have seen or heard, in order.

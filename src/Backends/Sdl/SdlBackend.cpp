@@ -7,12 +7,13 @@
 #include <deque>
 #include <optional>
 
-#include "Platform/DisplayHold.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
 #include "Backends/Sdl/SdlBeep.h"
+#include "Backends/Sdl/SdlDesktop.h"
 #include "Backends/Sdl/SdlGamepad.h"
+#include "Backends/Sdl/SdlGpu.h"
 #include "Backends/Sdl/SdlKeys.h"
 #include "Backends/Sdl/SdlPacer.h"
 #include "Backends/Sdl/SdlPresenter.h"
@@ -30,10 +31,6 @@ constexpr HWND TheWindow = OneWindow;
 constexpr uint32_t WaitSliceMs = 100;
 // One pump takes at most this many events; the rest wait for the next.
 constexpr int MaxEventsPerPump = 64;
-// After the game comes back from the desktop, the window manager gets this
-// long to show and focus the window before its events count again.
-constexpr Uint32 ReturnSettleMs = 250;
-constexpr Uint32 ReturnGiveUpMs = 2000;
 constexpr int32_t MaxWindowCoordinate = 16384;
 // How long a notice of the display's own (a saved screenshot) stays shown.
 constexpr Uint32 NoticeMs = 3000;
@@ -57,13 +54,6 @@ bool VideoDriverCanBeSeen() {
 }  // namespace
 
 struct SdlBackend::Impl {
-    // Where the game stands towards the desktop while an error dialog is shown.
-    enum class DesktopState {
-        GameInFront,    // normal play
-        DesktopShown,   // the window is hidden for a dialog
-        GameReturning,  // brought back; the window manager has not settled yet
-    };
-
     explicit Impl(SdlOptions chosen);
     ~Impl();
 
@@ -93,11 +83,9 @@ struct SdlBackend::Impl {
     void CloseDisplay();
     int RefreshRate() const;
     // Full screen, the display is the program's alone; a window shares it.
-    bool FullScreenNow() const { return fullScreenNow && window != nullptr; }
-    bool HoldsFullScreen() const { return FullScreenNow() && hold.Exclusive(); }
-    bool DisplayAvailable() const { return hold.Available(FullScreenNow()); }
-    void LoseDisplay();
-    void RegainDisplayIfInFront();
+    bool HoldsFullScreen() const { return desktop.HoldsFullScreen(window != nullptr); }
+    bool DisplayAvailable() const { return desktop.DisplayAvailable(window != nullptr); }
+    Sdl::WindowSeen Seen() const;
 
     // --- presenting
     void Present(const DisplayFrame& frame, bool wait);
@@ -106,7 +94,6 @@ struct SdlBackend::Impl {
     void Redraw();
     void ShowDesktop();
     void BringGameBack();
-    void SettleReturn();
 
     // --- the queue
     bool PeekMessage(TMsg& msg);
@@ -125,10 +112,7 @@ struct SdlBackend::Impl {
     TMsg KeyMessageOf(const SDL_KeyboardEvent& key);
     void QueuePadKeys(const SDL_Event& event);
     std::optional<TMsg> CloseMessage();
-    std::optional<TMsg> PaintMessage();
     std::optional<TMsg> MouseMoveMessage();
-    TMsg MinimizedMessage();
-    TMsg RestoredMessage();
 
     // --- dialogs
     void ShowMessageBox(const std::string& title, const std::string& text);
@@ -136,7 +120,7 @@ struct SdlBackend::Impl {
 
     SdlOptions options;
     bool videoReady = false;
-    bool fullScreenNow = true;       // full screen now, or a window (F11 switches)
+    Sdl::Desktop desktop;            // full screen or a window, the display held, the desktop for dialogs
     bool fillingDisplay = false;     // full screen made by hand, with no window manager to ask
     std::optional<SDL_Rect> windowPlace;  // where the window was before it went full screen
     bool screenshotWanted = false;   // PrintScreen: save the next frame shown
@@ -147,20 +131,10 @@ struct SdlBackend::Impl {
     int32_t pictureWidth = 640;
     int32_t pictureHeight = 480;
 
-    DisplayHold hold;  // taken by TakeExclusive until the display is closed
-    DesktopState desktop = DesktopState::GameInFront;
-    Uint32 returnStartedMs = 0;
 
     std::deque<TMsg> posted;  // PostMessage: taken before any event
     std::deque<TMsg> events;  // translated SDL events not taken yet
-    bool paintPending = false;
     bool mouseMovePending = false;
-    // After our own error box closes, the exposures it leaves are its doing,
-    // not the desktop's: they reach the form as paints again only after the
-    // next key press or shown frame. Otherwise a repaint that fails (a bitmap
-    // missing) would open the box again each time it closes.
-    bool paintsHeldAfterDialog = false;
-    bool paintHeldWhileLost = false;  // an exposure came while the display was lost
     bool destroyedReported = false;
 
     // Text over the picture: the scene's (a round's end) and our own.
@@ -179,7 +153,7 @@ struct SdlBackend::Impl {
 
 // --- start and end ---------------------------------------------------------------
 
-SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen), fullScreenNow(chosen.fullScreen) {
+SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen), desktop(chosen.fullScreen) {
     // The program handles SIGINT and SIGTERM itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the window is one close request, not also a quit event.
@@ -224,8 +198,10 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
     int top = ClampCoordinate(design.top);
     int width = ClampSize(design.width);
     int height = ClampSize(design.height);
-    // An OpenGL window spares the renderer from recreating it later.
-    window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    // An OpenGL window spares a GPU's renderer from recreating it later;
+    // without a GPU it would only cost the driver's start-up.
+    if (Sdl::WindowWantsOpenGl())
+        window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         ReportSdlError("cannot create the window");
@@ -260,9 +236,9 @@ void SdlBackend::Impl::ApplyStyle() {
     // Full screen has no frame anyway (FillDisplay takes it off by hand). A
     // window made borderless before it goes full screen is one that sway
     // keeps at its small size after F11 twice.
-    if (!fullScreenNow) SDL_SetWindowBordered(window, SDL_TRUE);
+    if (!desktop.FullScreen()) SDL_SetWindowBordered(window, SDL_TRUE);
     // Hides the pointer over our window only.
-    SDL_ShowCursor(fullScreenNow && style.cursorHidden ? SDL_DISABLE : SDL_ENABLE);
+    SDL_ShowCursor(desktop.FullScreen() && style.cursorHidden ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void SdlBackend::Impl::DestroyWindow() {
@@ -272,8 +248,7 @@ void SdlBackend::Impl::DestroyWindow() {
     SDL_DestroyWindow(window);
     Sdl::SettleWindowErrors();
     window = nullptr;
-    hold.Release();
-    desktop = DesktopState::GameInFront;
+    desktop.Release();
 }
 
 bool SdlBackend::Impl::WindowVisible() const {
@@ -289,13 +264,12 @@ bool SdlBackend::Impl::WindowInFront() const {
 
 DisplayStatus SdlBackend::Impl::TakeExclusive() {
     if (window == nullptr) return DisplayStatus::InvalidParams;
-    if (fullScreenNow) {
+    if (desktop.FullScreen()) {
         if (!EnterFullScreen()) return DisplayStatus::Failed;
     } else {
         PlaceWindow();
     }
-    hold.Take(true);
-    desktop = DesktopState::GameInFront;
+    desktop.Take();
     return DisplayStatus::Ok;
 }
 
@@ -326,8 +300,8 @@ bool SdlBackend::Impl::FillDisplay() {
 
 // F11: the same window, the same surfaces, the scene runs on.
 void SdlBackend::Impl::ToggleFullScreen() {
-    if (!hold.Exclusive() || desktop != DesktopState::GameInFront) return;
-    if (fullScreenNow)
+    if (!desktop.MaySwitch()) return;
+    if (desktop.FullScreen())
         LeaveFullScreen();
     else
         GoFullScreen();
@@ -338,14 +312,14 @@ void SdlBackend::Impl::GoFullScreen() {
     SDL_GetWindowPosition(window, &place.x, &place.y);
     SDL_GetWindowSize(window, &place.w, &place.h);
     windowPlace = place;
-    fullScreenNow = true;
+    desktop.SetFullScreen(true);
     ApplyStyle();
     if (!EnterFullScreen()) LeaveFullScreen();
 }
 
 void SdlBackend::Impl::LeaveFullScreen() {
     GrabKeyboard(false);
-    fullScreenNow = false;
+    desktop.SetFullScreen(false);
     SDL_SetWindowFullscreen(window, 0);
     fillingDisplay = false;
     PlaceWindow();
@@ -372,12 +346,12 @@ void SdlBackend::Impl::PlaceWindow() {
 }
 
 DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
-    if (!hold.Exclusive()) return DisplayStatus::NoExclusiveMode;
+    if (!desktop.Exclusive()) return DisplayStatus::NoExclusiveMode;
     if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide)
         return DisplayStatus::UnsupportedMode;
     pictureWidth = static_cast<int32_t>(width);
     pictureHeight = static_cast<int32_t>(height);
-    if (!fullScreenNow) PlaceWindow();
+    if (!desktop.FullScreen()) PlaceWindow();
     if (!presenter.IsOpen() && !CreateRenderer()) {
         EndUnseen();
         return DisplayStatus::UnsupportedMode;
@@ -397,7 +371,7 @@ bool SdlBackend::Impl::CreateRenderer() {
 // it), or by whole multiples only when asked; a window shows it at a whole
 // multiple of its size.
 void SdlBackend::Impl::ApplyScaling() {
-    presenter.SetScaling(Sdl::PictureScaling{!fullScreenNow || options.integerScale, options.linearFilter});
+    presenter.SetScaling(Sdl::PictureScaling{!desktop.FullScreen() || options.integerScale, options.linearFilter});
 }
 
 void SdlBackend::Impl::FreeRenderer() {
@@ -408,9 +382,8 @@ void SdlBackend::Impl::FreeRenderer() {
 
 void SdlBackend::Impl::CloseDisplay() {
     FreeRenderer();
-    if (window != nullptr && fullScreenNow && !Sdl::WindowDestroyedFromOutside()) SDL_SetWindowFullscreen(window, 0);
-    hold.Release();
-    desktop = DesktopState::GameInFront;
+    if (window != nullptr && desktop.FullScreen() && !Sdl::WindowDestroyedFromOutside()) SDL_SetWindowFullscreen(window, 0);
+    desktop.Release();
 }
 
 int SdlBackend::Impl::RefreshRate() const {
@@ -420,26 +393,22 @@ int SdlBackend::Impl::RefreshRate() const {
     return 60;
 }
 
-// Exclusive full screen: leaving the front takes every surface's memory.
-void SdlBackend::Impl::LoseDisplay() {
-    // Hiding the game for a dialog is not leaving the front.
-    if (desktop == DesktopState::GameInFront) hold.Lose(FullScreenNow());
-}
-
-void SdlBackend::Impl::RegainDisplayIfInFront() {
-    if (!WindowInFront() || !hold.Regain()) return;
-    if (!paintHeldWhileLost) return;
-    paintHeldWhileLost = false;
-    if (std::optional<TMsg> paint = PaintMessage()) events.push_back(*paint);
+Sdl::WindowSeen SdlBackend::Impl::Seen() const {
+    Sdl::WindowSeen seen;
+    seen.exists = window != nullptr;
+    seen.visible = WindowVisible();
+    seen.inFront = WindowInFront();
+    seen.minimized = (WindowFlags() & SDL_WINDOW_MINIMIZED) != 0;
+    return seen;
 }
 
 // --- presenting ------------------------------------------------------------------
 
 void SdlBackend::Impl::Present(const DisplayFrame& frame, bool asked) {
     const bool wait = asked && options.vsync;
-    paintsHeldAfterDialog = false;
+    desktop.UserActed();
     ++framesPresented;
-    if (desktop == DesktopState::DesktopShown) BringGameBack();
+    if (desktop.DesktopShown()) BringGameBack();
     // A hidden window shows nothing, and a present to it might block.
     if (!presenter.IsOpen() || !WindowVisible()) {
         if (wait) pacer.WaitOnePeriod();
@@ -488,36 +457,18 @@ void SdlBackend::Impl::Redraw() {
     if (Sdl::WindowStillThere()) presenter.Show();
 }
 
-// Full screen: hide the game so a dialog can be seen over the desktop and
-// take the keyboard. The events this causes are not the user's doing.
 void SdlBackend::Impl::ShowDesktop() {
-    if (!HoldsFullScreen() || desktop == DesktopState::DesktopShown) return;
+    if (!desktop.ShowDesktop(window != nullptr)) return;
     GrabKeyboard(false);
     SDL_HideWindow(window);
     SDL_SetWindowFullscreen(window, 0);
-    desktop = DesktopState::DesktopShown;
 }
 
 void SdlBackend::Impl::BringGameBack() {
     EnterFullScreen();
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
-    desktop = DesktopState::GameReturning;
-    returnStartedMs = SDL_GetTicks();
-}
-
-// Ends the return from the desktop once the window is in front again, or
-// once the window manager has had its time. Left minimised, the game is
-// minimised as if by the user.
-void SdlBackend::Impl::SettleReturn() {
-    if (desktop != DesktopState::GameReturning) return;
-    Uint32 waited = SDL_GetTicks() - returnStartedMs;
-    bool settled = waited >= ReturnSettleMs && WindowInFront();
-    if (!settled && waited < ReturnGiveUpMs) return;
-    desktop = DesktopState::GameInFront;
-    if (WindowVisible()) return;
-    LoseDisplay();
-    if ((WindowFlags() & SDL_WINDOW_MINIMIZED) != 0) events.push_back(MinimizedMessage());
+    desktop.Returning(SDL_GetTicks());
 }
 
 // --- the queue -------------------------------------------------------------------
@@ -580,8 +531,7 @@ void SdlBackend::Impl::PumpEvents() {
 // Checked after a whole batch of events, so the window's flags already
 // reflect every event in it.
 void SdlBackend::Impl::AfterPump() {
-    SettleReturn();
-    RegainDisplayIfInFront();
+    if (std::optional<TMsg> msg = desktop.AfterEvents(SDL_GetTicks(), Seen())) events.push_back(*msg);
     UpdateKeyboardGrab();
 }
 
@@ -590,7 +540,7 @@ void SdlBackend::Impl::AfterPump() {
 // dialog and another window in front leave the desktop its keys. On Wayland
 // SDL asks the compositor to inhibit its shortcuts instead.
 void SdlBackend::Impl::UpdateKeyboardGrab() {
-    GrabKeyboard(HoldsFullScreen() && desktop == DesktopState::GameInFront && WindowInFront());
+    GrabKeyboard(HoldsFullScreen() && desktop.GameInFront() && WindowInFront());
 }
 
 void SdlBackend::Impl::GrabKeyboard(bool wanted) {
@@ -603,7 +553,7 @@ bool SdlBackend::Impl::TakeEvent(TMsg& msg) {
     if (events.empty()) return false;
     msg = events.front();
     events.pop_front();
-    if (msg.message == WM_PAINT) paintPending = false;
+    if (msg.message == WM_PAINT) desktop.PaintTaken();
     if (msg.message == WM_MOUSEMOVE) mouseMovePending = false;
     return true;
 }
@@ -623,7 +573,7 @@ void SdlBackend::Impl::QueuePadKeys(const SDL_Event& event) {
     gamepads.Take(event, padKeys);
     int32_t modifiers = Sdl::ModifierBitsOf(SDL_GetModState()) | gamepads.ModifierBits();
     for (const Sdl::PadKey& key : padKeys) {
-        if (key.down) paintsHeldAfterDialog = false;
+        if (key.down) desktop.UserActed();
         // A holds the ship's Ctrl (the keyboard's key); to the form it is
         // Enter, which plays again once a round is over. The form gives
         // Ctrl's own press nothing to do, and no message is added: each one
@@ -634,7 +584,7 @@ void SdlBackend::Impl::QueuePadKeys(const SDL_Event& event) {
 }
 
 std::optional<TMsg> SdlBackend::Impl::Translate(const SDL_Event& event) {
-    if (event.type == SDL_KEYDOWN) paintsHeldAfterDialog = false;
+    if (event.type == SDL_KEYDOWN) desktop.UserActed();
     switch (event.type) {
         case SDL_KEYDOWN: HandleOwnKeys(event.key); return KeyMessageOf(event.key);
         case SDL_KEYUP: return KeyMessageOf(event.key);
@@ -647,32 +597,16 @@ std::optional<TMsg> SdlBackend::Impl::Translate(const SDL_Event& event) {
 
 std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
-            Redraw();
-            if (paintsHeldAfterDialog) return MessageOf(WM_NULL);
-            // A repaint reloads the bitmaps, which lost surfaces cannot take:
-            // it waits until the display is back.
-            if (!DisplayAvailable()) {
-                paintHeldWhileLost = true;
-                return MessageOf(WM_NULL);
-            }
-            return PaintMessage();
+        case SDL_WINDOWEVENT_EXPOSED: Redraw(); return desktop.Exposed(window != nullptr);
         case SDL_WINDOWEVENT_CLOSE: return CloseMessage();
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Key releases no longer reach us: nothing may stay held.
+            // Another window has the keyboard now: let it have every key.
             GrabKeyboard(false);
-            LoseDisplay();
-            return MessageOf(WM_KILLFOCUS);
-        case SDL_WINDOWEVENT_HIDDEN:
-            LoseDisplay();
-            return MessageOf(WM_NULL);
-        case SDL_WINDOWEVENT_MINIMIZED:
-            // Hiding the game for a dialog minimises it too; that is not the user's doing.
-            if (desktop != DesktopState::GameInFront) return MessageOf(WM_NULL);
-            LoseDisplay();
-            return MinimizedMessage();
+            return desktop.FocusLost(window != nullptr);
+        case SDL_WINDOWEVENT_HIDDEN: return desktop.Hidden(window != nullptr);
+        case SDL_WINDOWEVENT_MINIMIZED: return desktop.Minimized(window != nullptr);
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: return RestoredMessage();
+        case SDL_WINDOWEVENT_MAXIMIZED: return desktop.Restored();
         default: return MessageOf(WM_NULL);
     }
 }
@@ -700,14 +634,6 @@ std::optional<TMsg> SdlBackend::Impl::CloseMessage() {
     return MessageOf(WM_CLOSE);
 }
 
-// Exposures merge, as a window system merges invalidations: at most one
-// paint message waits to be taken.
-std::optional<TMsg> SdlBackend::Impl::PaintMessage() {
-    if (paintPending) return std::nullopt;
-    paintPending = true;
-    return MessageOf(WM_PAINT);
-}
-
 // Every message costs the program a frame, and a mouse reports far more
 // often than frames are shown: pointer moves merge too, or they would
 // pile up behind each other.
@@ -715,16 +641,6 @@ std::optional<TMsg> SdlBackend::Impl::MouseMoveMessage() {
     if (mouseMovePending) return std::nullopt;
     mouseMovePending = true;
     return MessageOf(WM_MOUSEMOVE);
-}
-
-TMsg SdlBackend::Impl::MinimizedMessage() {
-    if (!hold.ReportMinimized()) return MessageOf(WM_NULL);
-    return MessageOf(WM_SIZE, SIZE_MINIMIZED);
-}
-
-TMsg SdlBackend::Impl::RestoredMessage() {
-    if (!hold.ReportRestored()) return MessageOf(WM_NULL);
-    return MessageOf(WM_SIZE, SIZE_RESTORED);
 }
 
 // --- dialogs ---------------------------------------------------------------------
@@ -736,15 +652,15 @@ void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::strin
     if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     // The box had the keyboard: key releases went to it.
     if (shown) events.push_back(MessageOf(WM_KILLFOCUS));
-    paintsHeldAfterDialog = shown;
+    desktop.DialogClosed(shown);
     // The box is gone: the game is seen again even if it shows no frame.
-    if (desktop == DesktopState::DesktopShown) BringGameBack();
+    if (desktop.DesktopShown()) BringGameBack();
 }
 
 // The box belongs to our window only while that is an ordinary window on
 // the desktop; over a full-screen or hidden window it would not be seen.
 SDL_Window* SdlBackend::Impl::DialogParent() const {
-    if (desktop != DesktopState::GameInFront) return nullptr;
+    if (!desktop.GameInFront()) return nullptr;
     Uint32 unseen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN;
     return window != nullptr && (WindowFlags() & unseen) == 0 ? window : nullptr;
 }
@@ -799,7 +715,7 @@ DisplayStatus SdlBackend::SetMode(uint32_t width, uint32_t height, uint32_t bits
     return impl_->SetMode(width, height);
 }
 
-uint64_t SdlBackend::LossEpoch() const { return impl_->hold.LossEpoch(); }
+uint64_t SdlBackend::LossEpoch() const { return impl_->desktop.LossEpoch(); }
 
 bool SdlBackend::DisplayAvailable() const { return impl_->DisplayAvailable(); }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "Backends/Sdl/SdlGpu.h"
 #include "Backends/Sdl/SdlX11.h"
 
 namespace Platform::Sdl {
@@ -90,14 +91,21 @@ bool Presenter::Open(SDL_Window* window, bool vsync) {
     // one that runs in software at several times the cost).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const Uint32 waits = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | waits);
-    if (renderer != nullptr && IsSoftware(renderer)) {
-        // Without a GPU we write the window's framebuffer ourselves, where
-        // SDL has one for this display: on a deep-colour (30-bit) display it
-        // has none, and the renderer on the processor is the way left.
-        SDL_DestroyRenderer(renderer);
-        renderer = SDL_GetWindowSurface(window) == nullptr ? SDL_CreateRenderer(window, -1, waits) : nullptr;
+    SDL_Renderer* renderer = nullptr;
+    // Without a GPU an accelerated renderer is not even tried: SDL would
+    // remake the window for OpenGL first.
+    if (Sdl::GpuMayDraw()) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | waits);
+        if (renderer != nullptr && IsSoftware(renderer)) {
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
     }
+    // Without a GPU we write the window's framebuffer ourselves, where SDL
+    // has one for this display: on a deep-colour (30-bit) display it has
+    // none, and the renderer on the processor is the way left.
+    if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr)
+        renderer = SDL_CreateRenderer(window, -1, waits);
     if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr) {
         ReportNoOutput(window);
         return false;

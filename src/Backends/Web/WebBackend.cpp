@@ -156,6 +156,8 @@ EM_JS(void, lumaris_web_beep, (), {
 
 EM_JS(int, lumaris_web_page_hidden, (), { return document.hidden ? 1 : 0; });
 
+EM_JS(int, lumaris_web_stop_asked, (), { return Module.lumarisStopAsked ? 1 : 0; });
+
 EM_JS(void, lumaris_web_program_end, (int status), {
     if (Module.onLumarisEnd) Module.onLumarisEnd(status);
 });
@@ -392,5 +394,15 @@ void WebBackend::Present(const DisplayFrame& frame, bool wait) {
 }
 
 void ReportProgramEnd(int status) { lumaris_web_program_end(status); }
+
+void YieldToPage() {
+    // Long enough for a few frames of work, short enough for a page that answers.
+    constexpr double SliceMs = 25;
+    static double sliceStart = emscripten_get_now();
+    if (emscripten_get_now() - sliceStart < SliceMs) return;
+    emscripten_sleep(0);
+    sliceStart = emscripten_get_now();
+    if (lumaris_web_stop_asked()) AskToClose();
+}
 
 }  // namespace Platform

@@ -50,5 +50,8 @@ private:
 
 // Tells the page that the program has ended with this exit status.
 void ReportProgramEnd(int status);
+// For a headless run in the page: gives the browser its turn every few
+// milliseconds of work, and closes the program when the page asks to stop.
+void YieldToPage();
 
 }  // namespace Platform

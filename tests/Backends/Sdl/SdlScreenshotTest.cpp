@@ -18,8 +18,8 @@
 
 #include "Backends/Sdl/SdlScreenshot.h"
 #include "support/GameWorld.h"
-#include "support/Process.h"
 #include "support/PngReader.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -123,7 +123,9 @@ TEST(SdlScreenshotTest, APictureThatCannotBeWrittenWholeLeavesNothingAndTheGameG
         dup2(ends[1], 2);
         setenv("XDG_PICTURES_DIR", dir.Path().c_str(), 1);
         signal(SIGXFSZ, SIG_IGN);  // as the program does from its start
-        struct rlimit limit {20, 20};
+        struct rlimit limit {
+            20, 20
+        };
         setrlimit(RLIMIT_FSIZE, &limit);
         Frame frame(0x60);
         Platform::Sdl::ScreenshotWriter writer;
@@ -158,6 +160,37 @@ TEST(SdlScreenshotTest, EveryPressOfABurstGivesAPictureSavedBeforeTheGameEnds) {
     EXPECT_EQ(PicturesIn(dir.Path()).size(), presses) << "saved before the writer is gone";
     EXPECT_EQ(static_cast<size_t>(std::count(out.begin(), out.end(), '\n')), presses);
     EXPECT_NE(out.find("lumaris: screenshot of frame 1 saved to "), std::string::npos);
+}
+
+// A screen of noise, slow to compress: presses in a burst outrun the writer.
+TEST(SdlScreenshotTest, APressBeyondTheWaitingPicturesIsRefusedWithAMessage) {
+    TestSupport::TempDir dir;
+    setenv("XDG_PICTURES_DIR", dir.Path().c_str(), 1);
+    std::vector<uint8_t> noise(320 * 240 * 3);
+    uint32_t state = 12345;
+    for (uint8_t& byte : noise) byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    Platform::DisplayFrame frame;
+    frame.pixels = noise.data();
+    frame.width = 320;
+    frame.height = 240;
+    frame.pitch = 320 * 3;
+    const size_t presses = 2 * Platform::Sdl::ScreenshotWriter::MaxWaiting;
+    size_t taken = 0;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        Platform::Sdl::ScreenshotWriter writer;
+        for (uint64_t n = 1; n <= presses; ++n) taken += writer.Take(frame, n);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("XDG_PICTURES_DIR");
+    EXPECT_LT(taken, presses);
+    EXPECT_GE(taken, Platform::Sdl::ScreenshotWriter::MaxWaiting);
+    EXPECT_EQ(PicturesIn(dir.Path()).size(), taken) << "every picture taken is saved";
+    EXPECT_EQ(static_cast<size_t>(std::count(err.begin(), err.end(), '\n')), presses - taken) << err;
+    EXPECT_NE(err.find("lumaris: screenshot of frame " + std::to_string(presses) + " not taken: "), std::string::npos)
+        << err;
 }
 
 }  // namespace
