@@ -74,6 +74,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The font of the text shown over the picture; the libraries come by shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The error box: SDL draws its X11 box with the core fonts and its Wayland box
+# with zenity; the Korean messages need a Korean font; GNOME draws no title bar
+# without a libdecor plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base, zenity, fonts-nanum | fonts-noto-cjk, libdecor-0-plugin-1-cairo")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lumaris is a small full-screen space shooter in 24-bit colour. Steer the
 ship with the arrow keys and fire bullets, red light balls and bursts of

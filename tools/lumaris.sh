@@ -64,7 +64,7 @@ WEB_BUILD=build/web
 build_web() {  # build_web [cmake --build options...]
   # Debian's emscripten needs Debian's node modules, whichever node is first on PATH.
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S . -B "$WEB_BUILD" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+  emcmake cmake -S . -B "$WEB_BUILD" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG" \
     -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
     >/dev/null
   cmake --build "$WEB_BUILD" -j "$JOBS" "$@"

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "Formats/BmpDecoder.h"
+#include "Formats/BmpFault.h"
+#include "Platform/FailureCause.h"
 
 namespace Platform {
 
@@ -147,6 +149,8 @@ HBITMAP LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t 
         std::optional<std::vector<uint8_t>> file = ReadWholeFile(name);
         ++filesRead;
         if (file) decoded = DecodeFile(name, std::move(*file), cx, cy);
+        // The program's only bitmaps are the two it is installed with.
+        SetFailureCause(decoded ? std::string() : DescribeBmpFault(name) + " Reinstalling lumaris restores it.");
     } else if (instance != 0) {
         auto found = Resources().find(name);
         if (found != Resources().end()) decoded = DecodeSized(found->second, cx, cy);

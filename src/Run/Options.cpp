@@ -267,6 +267,7 @@ std::string UsageText() {
            "                        (not while Alt is held)\n"
            "  Enter                 once the ship or the enemy is gone: play again\n"
            "  F11                   full screen or window (Alt+Enter cannot: Alt is a game key)\n"
+           "  Pause                 stop the game until Pause again\n"
            "  PrintScreen           save the shown frame as lumaris-YYYYMMDD-HHMMSS.png in\n"
            "                        $XDG_PICTURES_DIR, else ~/Pictures, else here\n"
            "Gamepads (plug in or out at any time): d-pad or left stick move, A Ctrl,\n"

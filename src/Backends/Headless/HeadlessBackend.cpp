@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/FailureCause.h"
 #include "Platform/Input.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
@@ -89,7 +90,9 @@ void HeadlessBackend::Beep() { Record(HeadlessEvent::Beep); }
 void HeadlessBackend::ShowMessageBox(BoxKind kind, const std::string& title, const std::string& text) {
     Record(kind == BoxKind::Error ? HeadlessEvent::Dialog : HeadlessEvent::StandardError, title, text);
     ++errorsReported_;
+    const std::string cause = TakeFailureCause();
     if (!options_.quiet) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (!options_.quiet && !cause.empty()) std::fprintf(stderr, "lumaris: %s\n", cause.c_str());
     if (OnDialog) OnDialog(events_.back());
 }
 

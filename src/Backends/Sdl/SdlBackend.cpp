@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 
+#include "Platform/FailureCause.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
@@ -60,7 +61,8 @@ struct SdlBackend::Impl {
     // --- windows
     HWND CreateWindow(const WindowDesign& design);
     void ShowWindow();
-    void EndUnseen();
+    void EndUnseen(const std::string& why);
+    void ShowStartFailure();
     void SetWindowStyle(const WindowStyle& chosen);
     void DestroyWindow();
     Uint32 WindowFlags() const { return window != nullptr ? SDL_GetWindowFlags(window) : 0; }
@@ -109,6 +111,7 @@ struct SdlBackend::Impl {
     std::optional<TMsg> Translate(const SDL_Event& event);
     std::optional<TMsg> TranslateWindowEvent(const SDL_WindowEvent& event);
     void HandleOwnKeys(const SDL_KeyboardEvent& key);
+    void TogglePause();
     TMsg KeyMessageOf(const SDL_KeyboardEvent& key);
     void QueuePadKeys(const SDL_Event& event);
     std::optional<TMsg> CloseMessage();
@@ -124,6 +127,7 @@ struct SdlBackend::Impl {
     bool fillingDisplay = false;     // full screen made by hand, with no window manager to ask
     std::optional<SDL_Rect> windowPlace;  // where the window was before it went full screen
     bool screenshotWanted = false;   // PrintScreen: save the next frame shown
+    bool paused = false;             // Pause: frames stopped until Pause again
     uint64_t framesPresented = 0;    // one a flip: the frame's number in a trace
 
     SDL_Window* window = nullptr;
@@ -204,18 +208,19 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
         window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
-        ReportSdlError("cannot create the window");
-        EndUnseen();
+        EndUnseen(std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " video driver cannot make a window: " +
+                  SDL_GetError());
         return 0;
     }
     Sdl::WatchWindowDestruction(window);
     return TheWindow;
 }
 
-// Nothing could ever be seen: once the start-up error is reported the run
-// ends, rather than wait invisibly for an Esc nobody can aim at it.
-void SdlBackend::Impl::EndUnseen() {
-    std::fprintf(stderr, "lumaris: nothing can be shown on this display, so the program ends\n");
+// Nothing could ever be seen: once the start-up error is reported (with
+// this as its cause) the run ends, rather than wait invisibly for an Esc
+// nobody can aim at it.
+void SdlBackend::Impl::EndUnseen(const std::string& why) {
+    Platform::SetFailureCause(why + ". Nothing can be shown on this display, so the program ends.");
     // Not a close request: there may be no window to receive one.
     posted.push_back(MessageOf(WM_QUIT));
 }
@@ -276,6 +281,7 @@ DisplayStatus SdlBackend::Impl::TakeExclusive() {
 bool SdlBackend::Impl::EnterFullScreen() {
     if (!Sdl::HasWindowManager(window)) return FillDisplay();
     if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        Platform::SetFailureCause(std::string("The window cannot go full screen: ") + SDL_GetError());
         ReportSdlError("cannot enter full screen");
         return false;
     }
@@ -353,7 +359,8 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
     pictureHeight = static_cast<int32_t>(height);
     if (!desktop.FullScreen()) PlaceWindow();
     if (!presenter.IsOpen() && !CreateRenderer()) {
-        EndUnseen();
+        EndUnseen(std::string("the window cannot show a picture with SDL's ") + SDL_GetCurrentVideoDriver() +
+                  " video driver");
         return DisplayStatus::UnsupportedMode;
     }
     if (!presenter.SetPictureSize(pictureWidth, pictureHeight)) return DisplayStatus::UnsupportedMode;
@@ -441,8 +448,9 @@ void SdlBackend::Impl::DrawText() {
         noticeUntilMs = SDL_GetTicks() + NoticeMs;
     }
     if (!noticeText.empty() && static_cast<int32_t>(SDL_GetTicks() - noticeUntilMs) >= 0) noticeText.clear();
-    if (sceneText.empty() && noticeText.empty()) return;
-    std::string text = sceneText;
+    if (sceneText.empty() && noticeText.empty() && !paused) return;
+    std::string text = paused ? "Paused" : "";
+    if (!sceneText.empty()) text += (text.empty() ? "" : "\n") + sceneText;
     if (!noticeText.empty()) text += (text.empty() ? "" : "\n") + noticeText;
     presenter.DrawOverlay(textBox.Render(text), textBox.Generation());
 }
@@ -606,7 +614,10 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
         case SDL_WINDOWEVENT_HIDDEN: return desktop.Hidden(window != nullptr);
         case SDL_WINDOWEVENT_MINIMIZED: return desktop.Minimized(window != nullptr);
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: return desktop.Restored();
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            // Paused, the game stays stopped until Pause again.
+            if (paused) return MessageOf(WM_NULL);
+            return desktop.Restored();
         default: return MessageOf(WM_NULL);
     }
 }
@@ -616,6 +627,17 @@ void SdlBackend::Impl::HandleOwnKeys(const SDL_KeyboardEvent& key) {
     if (key.repeat != 0) return;
     if (key.keysym.sym == SDLK_F11) ToggleFullScreen();
     if (key.keysym.sym == SDLK_PRINTSCREEN) screenshotWanted = true;
+    if (key.keysym.sym == SDLK_PAUSE) TogglePause();
+}
+
+// Pause stops the frames as minimising does, so nothing of a run changes
+// while it lasts; the last picture stays, with "Paused" over it.
+void SdlBackend::Impl::TogglePause() {
+    TMsg change = paused ? desktop.Restored() : desktop.Paused();
+    if (change.message != WM_SIZE) return;  // minimised already: nothing runs
+    paused = !paused;
+    events.push_back(change);
+    Redraw();
 }
 
 TMsg SdlBackend::Impl::KeyMessageOf(const SDL_KeyboardEvent& key) {
@@ -645,16 +667,35 @@ std::optional<TMsg> SdlBackend::Impl::MouseMoveMessage() {
 
 // --- dialogs ---------------------------------------------------------------------
 
+// The program's message stays as it is; the cause, in English, is a line of
+// its own under it, for a player who has no terminal to read.
 void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::string& text) {
     GrabKeyboard(false);  // the box must have the keyboard
-    bool shown =
-        videoReady && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), DialogParent()) == 0;
-    if (!shown) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    const std::string cause = Platform::TakeFailureCause();
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (!cause.empty()) std::fprintf(stderr, "lumaris: %s\n", cause.c_str());
+    const std::string shownText = cause.empty() ? text : text + "\n\n" + cause;
+    bool shown = videoReady && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), shownText.c_str(),
+                                                        DialogParent()) == 0;
     // The box had the keyboard: key releases went to it.
     if (shown) events.push_back(MessageOf(WM_KILLFOCUS));
     desktop.DialogClosed(shown);
     // The box is gone: the game is seen again even if it shows no frame.
-    if (desktop.DesktopShown()) BringGameBack();
+    if (framesPresented == 0 && window != nullptr && desktop.FullScreen())
+        ShowStartFailure();
+    else if (desktop.DesktopShown())
+        BringGameBack();
+}
+
+// A start that failed runs no frame and waits for Esc or F12: a black full
+// screen would hide where the user is, so an ordinary window with its frame,
+// close button and pointer waits instead.
+void SdlBackend::Impl::ShowStartFailure() {
+    LeaveFullScreen();
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    desktop.Returning(SDL_GetTicks());
+    Redraw();
 }
 
 // The box belongs to our window only while that is an ordinary window on

@@ -5,9 +5,11 @@
 
 #if defined(LUMARIS_HAVE_SDL) && defined(LUMARIS_HAVE_X11)
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
+#include "Formats/BmpFault.h"
 #include "support/GameWorld.h"
 #include "support/VirtualX.h"
 
@@ -275,6 +277,50 @@ TEST(SdlDesktopTest, ATrueColourDisplayOfAnyDepthShowsTheGameAndAColourMapOneSay
         EXPECT_EQ(check.blackInside, 0u) << ReadText(dir.File("lumaris.err"));
         EXPECT_EQ(check.blocksOfOneColour < check.blocks, true) << "a picture, not a fill";
     }
+}
+
+// A bitmap cut short: the box shows the program's message with the cause
+// under it, standard error gets both, and once the box is closed the start
+// that failed waits for Esc in an ordinary window instead of a black full
+// screen.
+TEST(SdlDesktopTest, ABrokenBitmapExplainsItselfAndTheFailedStartWaitsInAnOrdinaryWindow) {
+    if (!VirtualX::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!TestSupport::HaveProgram("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed";
+    TempDir dir;
+    namespace fs = std::filesystem;
+    const fs::path built = fs::path(Exe).parent_path();
+    fs::copy_file(built / "lumaris", dir.File("lumaris"));
+    fs::copy_file(built / "Test2.BMP", dir.File("Test2.BMP"));
+    std::string sheet = ReadText((built / "Test1.BMP").string());
+    std::ofstream(dir.File("Test1.BMP"), std::ios::binary) << sheet.substr(0, 3000);
+    VirtualX x(dir.Path(), 1024, 768, true);
+    ASSERT_TRUE(x.Ready()) << ReadText(dir.File("xvfb.err")) << ReadText(dir.File("openbox.err"));
+    Background& game = x.Start(dir.File("lumaris"), {}, {}, "lumaris");
+
+    // SDL's box names itself in UTF-8 only, which a search by name misses:
+    // it is the window with the focus.
+    std::string box;
+    auto boxShown = [&] { return x.Xdotool({"getactivewindow", "getwindowname"}, &box) && box == "Error\n"; };
+    ASSERT_TRUE(WaitFor(boxShown, StartSeconds)) << ReadText(dir.File("lumaris.err"));
+    const std::string err = ReadText(dir.File("lumaris.err"));
+    EXPECT_NE(err.find("Error: Unable to load bitmap " + dir.File("Test1.BMP") + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("lumaris: Test1.BMP is cut short: 3,000 of " +
+                       Platform::WithThousands(static_cast<unsigned long long>(sheet.size())) + " bytes."),
+              std::string::npos)
+        << err;
+
+    ASSERT_TRUE(x.Key("Return"));
+    std::optional<WindowPlace> window;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            window = x.PlaceOf(Title);
+            return !boxShown() && window && window->width == 640 && window->height == 480;
+        },
+        ChangeSeconds))
+        << "an ordinary window, not the whole screen";
+    x.Focus(Title);
+    ASSERT_TRUE(x.Key("Escape"));
+    EXPECT_EQ(game.Wait(ChangeSeconds), std::optional<int>(1)) << "a run that showed an error";
 }
 
 }  // namespace

@@ -197,8 +197,9 @@ TEST(SdlWaylandTest, KeysTypedAtTheWindowReachTheShipAndTheRunReplaysExactlyHead
 }
 
 // Without EGL SDL can make no Wayland window; the message box cannot be
-// shown either (no zenity on the path): the reasons go to standard error
-// and the program ends with 1 instead of waiting, unseen, for an Esc.
+// shown either (no zenity on the path): the message and its cause go to
+// standard error and the program ends with 1 instead of waiting, unseen,
+// for an Esc.
 TEST(SdlWaylandTest, WithNoWayToShowAPictureTheProgramSaysWhyAndEnds) {
 #ifndef LUMARIS_HAVE_SDL
     GTEST_SKIP() << "built without the SDL backend";
@@ -209,9 +210,9 @@ TEST(SdlWaylandTest, WithNoWayToShowAPictureTheProgramSaysWhyAndEnds) {
                       "lumaris");
     EXPECT_EQ(program.Wait(30), std::optional<int>(1));
     std::string err = ReadText(dir.File("lumaris.err"));
-    EXPECT_NE(err.find("cannot create the window"), std::string::npos) << err;
-    EXPECT_NE(err.find("nothing can be shown"), std::string::npos) << err;
-    EXPECT_NE(err.find("배타적 풀스크린 얻기 실패"), std::string::npos) << "the program's own message: " << err;
+    EXPECT_NE(err.find("Error: 배타적 풀스크린 얻기 실패\n"), std::string::npos) << "the program's own message: " << err;
+    EXPECT_NE(err.find("lumaris: SDL's wayland video driver cannot make a window: "), std::string::npos) << err;
+    EXPECT_NE(err.find("Nothing can be shown on this display, so the program ends."), std::string::npos) << err;
 #endif
 }
 
