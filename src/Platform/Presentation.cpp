@@ -119,9 +119,13 @@ void FinishRow(const uint8_t* from, uint8_t* to, int32_t targetPitch, int32_t co
     }
 }
 
+// Fixed is the scale the loops are built for (so the compiler unrolls
+// them), or 0 for any: the common scales get a kernel of their own.
+template <int32_t Fixed>
 __attribute__((target("ssse3"))) void ScaleRowsSsse3(const uint8_t* source, int32_t sourcePitch, uint8_t* target,
                                                      int32_t targetPitch, int32_t width, int32_t height,
-                                                     int32_t scale, const BytePlan& plan, uint32_t fill) {
+                                                     int32_t anyScale, const BytePlan& plan, uint32_t fill) {
+    const int32_t scale = Fixed != 0 ? Fixed : anyScale;
     ShuffleMasks table;
     BuildMasks(plan, scale, table);
     __m128i masks[MaxShuffleScale];
@@ -145,9 +149,11 @@ __attribute__((target("ssse3"))) void ScaleRowsSsse3(const uint8_t* source, int3
     }
 }
 
+template <int32_t Fixed>
 __attribute__((target("avx2"))) void ScaleRowsAvx2(const uint8_t* source, int32_t sourcePitch, uint8_t* target,
-                                                   int32_t targetPitch, int32_t width, int32_t height, int32_t scale,
-                                                   const BytePlan& plan, uint32_t fill) {
+                                                   int32_t targetPitch, int32_t width, int32_t height,
+                                                   int32_t anyScale, const BytePlan& plan, uint32_t fill) {
+    const int32_t scale = Fixed != 0 ? Fixed : anyScale;
     ShuffleMasks table;
     BuildMasks(plan, scale, table);
     __m256i masks[MaxShuffleScale];
@@ -265,10 +271,14 @@ void Convert24To32ScaledWith(ConvertKernel kernel, const uint8_t* source, int32_
     BytePlan plan;
     const bool shuffles = kernel != ConvertKernel::Plain && KernelRuns(kernel) && scale <= MaxShuffleScale &&
                           PlanBytes(redLow, layout, plan);
+    using Kernel = void (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t, int32_t, const BytePlan&,
+                            uint32_t);
+    Kernel run = nullptr;
     if (shuffles && kernel == ConvertKernel::Avx2)
-        return ScaleRowsAvx2(source, sourcePitch, target, targetPitch, width, height, scale, plan, layout.fill);
+        run = scale == 1 ? ScaleRowsAvx2<1> : scale == 2 ? ScaleRowsAvx2<2> : ScaleRowsAvx2<0>;
     if (shuffles && kernel == ConvertKernel::Ssse3)
-        return ScaleRowsSsse3(source, sourcePitch, target, targetPitch, width, height, scale, plan, layout.fill);
+        run = scale == 1 ? ScaleRowsSsse3<1> : scale == 2 ? ScaleRowsSsse3<2> : ScaleRowsSsse3<0>;
+    if (run != nullptr) return run(source, sourcePitch, target, targetPitch, width, height, scale, plan, layout.fill);
 #else
     (void)kernel;
 #endif
