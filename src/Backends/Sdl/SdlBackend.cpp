@@ -111,6 +111,7 @@ struct SdlBackend::Impl {
     std::optional<TMsg> Translate(const SDL_Event& event);
     std::optional<TMsg> TranslateWindowEvent(const SDL_WindowEvent& event);
     void HandleOwnKeys(const SDL_KeyboardEvent& key);
+    void TogglePause();
     TMsg KeyMessageOf(const SDL_KeyboardEvent& key);
     void QueuePadKeys(const SDL_Event& event);
     std::optional<TMsg> CloseMessage();
@@ -126,6 +127,7 @@ struct SdlBackend::Impl {
     bool fillingDisplay = false;     // full screen made by hand, with no window manager to ask
     std::optional<SDL_Rect> windowPlace;  // where the window was before it went full screen
     bool screenshotWanted = false;   // PrintScreen: save the next frame shown
+    bool paused = false;             // Pause: frames stopped until Pause again
     uint64_t framesPresented = 0;    // one a flip: the frame's number in a trace
 
     SDL_Window* window = nullptr;
@@ -446,8 +448,9 @@ void SdlBackend::Impl::DrawText() {
         noticeUntilMs = SDL_GetTicks() + NoticeMs;
     }
     if (!noticeText.empty() && static_cast<int32_t>(SDL_GetTicks() - noticeUntilMs) >= 0) noticeText.clear();
-    if (sceneText.empty() && noticeText.empty()) return;
-    std::string text = sceneText;
+    if (sceneText.empty() && noticeText.empty() && !paused) return;
+    std::string text = paused ? "Paused" : "";
+    if (!sceneText.empty()) text += (text.empty() ? "" : "\n") + sceneText;
     if (!noticeText.empty()) text += (text.empty() ? "" : "\n") + noticeText;
     presenter.DrawOverlay(textBox.Render(text), textBox.Generation());
 }
@@ -611,7 +614,10 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
         case SDL_WINDOWEVENT_HIDDEN: return desktop.Hidden(window != nullptr);
         case SDL_WINDOWEVENT_MINIMIZED: return desktop.Minimized(window != nullptr);
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: return desktop.Restored();
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            // Paused, the game stays stopped until Pause again.
+            if (paused) return MessageOf(WM_NULL);
+            return desktop.Restored();
         default: return MessageOf(WM_NULL);
     }
 }
@@ -621,6 +627,17 @@ void SdlBackend::Impl::HandleOwnKeys(const SDL_KeyboardEvent& key) {
     if (key.repeat != 0) return;
     if (key.keysym.sym == SDLK_F11) ToggleFullScreen();
     if (key.keysym.sym == SDLK_PRINTSCREEN) screenshotWanted = true;
+    if (key.keysym.sym == SDLK_PAUSE) TogglePause();
+}
+
+// Pause stops the frames as minimising does, so nothing of a run changes
+// while it lasts; the last picture stays, with "Paused" over it.
+void SdlBackend::Impl::TogglePause() {
+    TMsg change = paused ? desktop.Restored() : desktop.Paused();
+    if (change.message != WM_SIZE) return;  // minimised already: nothing runs
+    paused = !paused;
+    events.push_back(change);
+    Redraw();
 }
 
 TMsg SdlBackend::Impl::KeyMessageOf(const SDL_KeyboardEvent& key) {

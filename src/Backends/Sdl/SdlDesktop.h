@@ -51,6 +51,9 @@ public:
     TMsg Hidden(bool windowExists);
     TMsg Minimized(bool windowExists);
     TMsg Restored();
+    // Pause: frames stop as for a minimising, and the display stays held;
+    // Restored goes on.
+    TMsg Paused() { return MinimizedMessage(); }
     void PaintTaken() { paintPending_ = false; }
     // A key press or a shown frame: exposures are the desktop's again.
     void UserActed() { paintsHeldAfterDialog_ = false; }

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "MainUnt7/MainUnt7.h"
 #include "Backends/Sdl/SdlBackend.h"
@@ -229,6 +230,36 @@ TEST(SdlBackendTest, ThePadsAPlaysAgainOnceTheRoundIsOver) {
     size_t back = 436;
     while (back < lines.size() && lines[back].find("TPlayer") == std::string::npos) ++back;
     EXPECT_LT(back, 440u) << "A did not play again";
+}
+
+// Pause stops the frames, as minimising does, until Pause again: the clock
+// readings of the frames on either side are the pause's length apart, and
+// the run goes on to its end.
+TEST(SdlBackendTest, PauseStopsTheFramesUntilPauseAgain) {
+    std::thread later;
+    auto pause = [] { PushKey(SDLK_PAUSE, true); PushKey(SDLK_PAUSE, false); };
+    OffscreenRun run = RunOffscreen(false, {{20, [&] {
+                                                pause();
+                                                later = std::thread([&] {
+                                                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                                                    pause();
+                                                });
+                                            }}},
+                                    nullptr, 60);
+    if (later.joinable()) later.join();
+    ASSERT_EQ(run.status, 0);
+    std::vector<uint32_t> ticks;
+    std::istringstream trace(run.trace);
+    for (std::string line; std::getline(trace, line);)
+        ticks.push_back(static_cast<uint32_t>(std::stoul(line.substr(line.find("\"tick\":") + 7))));
+    ASSERT_EQ(ticks.size(), 60u);
+    uint32_t longest = 0;
+    size_t after = 0;
+    for (size_t n = 1; n < ticks.size(); ++n)
+        if (ticks[n] - ticks[n - 1] > longest) longest = ticks[n] - ticks[n - 1], after = n;
+    EXPECT_GE(longest, 700u) << "no pause";
+    EXPECT_GE(after, 20u) << "paused before the key";
+    EXPECT_LE(after, 23u) << "frames ran after the pause began";
 }
 
 // A key script played in a window decides the keys alone: a pad held
