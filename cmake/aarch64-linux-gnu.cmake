@@ -30,3 +30,7 @@ set(ZLIB_LIBRARY /usr/lib/aarch64-linux-gnu/libz.so)
 # those of libpng (an RPATH, which unlike a RUNPATH covers both). A link
 # option, not the flags' initial value, so older build folders get it too.
 add_link_options(LINKER:--disable-new-dtags,-rpath,${LUMARIS_SYSROOT}/lib)
+# pkg-config finds the arm64 packages' files only (FFmpeg's, when installed),
+# never the host's.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+set(ENV{PKG_CONFIG_SYSROOT_DIR} /)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Backends/Headless/HeadlessBackend.h"
+#include "Platform/FrameSink.h"
 #include "Platform/Signals.h"
 #include "Run/Benchmark.h"
 #include "Run/KeyScript.h"
@@ -16,6 +17,9 @@
 #include "Run/Verify.h"
 #ifdef LUMARIS_HAVE_SDL
 #include "Backends/Sdl/SdlBackend.h"
+#endif
+#ifdef LUMARIS_HAVE_VIDEO
+#include "Backends/Video/VideoFile.h"
 #endif
 #ifdef LUMARIS_HAVE_WEB
 #include "Backends/Web/WebBackend.h"
@@ -42,6 +46,13 @@ Platform::HeadlessOptions HeadlessOptionsOf(const Run::Options& options) {
     return headless;
 }
 
+// The run's length when it has one: --frames, or the input's end.
+[[maybe_unused]] uint64_t ExpectedFrames(const Run::Options& options, const Run::KeyScript* input) {
+    uint64_t frames = options.frames.value_or(0);
+    if (input != nullptr && (frames == 0 || input->TotalFrames() < frames)) frames = input->TotalFrames();
+    return frames;
+}
+
 int RunLumaris(int argc, char** argv) {
     Platform::IgnoreWriteSignals();
     std::string error;
@@ -62,16 +73,25 @@ int RunLumaris(int argc, char** argv) {
     Platform::InstallCloseSignals();
 
     const Run::KeyScript* input = script ? &*script : nullptr;
+    std::unique_ptr<Platform::FrameSink> video;
+    if (!options->videoFile.empty()) {
+#ifdef LUMARIS_HAVE_VIDEO
+        video = Platform::VideoFile::Open({options->videoFile, ExpectedFrames(*options, input)}, error);
+        if (!video) return Fail(error);
+#else
+        return Fail("option --video: this build writes no videos (it was built without FFmpeg's libraries)");
+#endif
+    }
     if (options->display == Run::DisplayMode::Headless) {
         Platform::HeadlessBackend headless(HeadlessOptionsOf(*options));
-        Run::Backends backends{&headless, &headless};
+        Run::Backends backends{&headless, &headless, video.get()};
         if (options->benchmark) return Run::RunBenchmark(*options, input, backends);
         if (!options->verifyFile.empty()) return Run::RunVerify(*options, *input, backends);
         return Run::RunProgram(*options, input, backends);
     }
 #if defined(LUMARIS_HAVE_WEB)
     Platform::WebBackend web;
-    return Run::RunProgram(*options, input, Run::Backends{&web, &web});
+    return Run::RunProgram(*options, input, Run::Backends{&web, &web, video.get()});
 #elif defined(LUMARIS_HAVE_SDL)
     Platform::SdlOptions sdlOptions;
     sdlOptions.fullScreen = options->display == Run::DisplayMode::FullScreen;
@@ -82,7 +102,7 @@ int RunLumaris(int argc, char** argv) {
     sdlOptions.fps = static_cast<int32_t>(options->fps);
     sdlOptions.appId = LUMARIS_APP_ID;
     Platform::SdlBackend sdl(sdlOptions);
-    return Run::RunProgram(*options, input, Run::Backends{&sdl, &sdl});
+    return Run::RunProgram(*options, input, Run::Backends{&sdl, &sdl, video.get()});
 #else
     return Fail("this build has no display backend; use --headless");
 #endif

@@ -23,7 +23,7 @@ PACKAGES=(
   xvfb xauth xdotool openbox xserver-xorg-video-dummy
   sway swaybg wtype grim
   desktop-file-utils appstream lintian file
-  apngasm imagemagick
+  apngasm imagemagick ffmpeg
   g++-aarch64-linux-gnu qemu-user libpng-dev:arm64
   emscripten chromium python3
 )
@@ -94,19 +94,19 @@ run_web_tests() {
 
 run_tests() {
   echo "== Release build: the whole suite"
-  build build/release -DCMAKE_BUILD_TYPE=Release
+  build build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON
   # A test of the desktop that meets a slow moment gets one more try.
   ctest --test-dir build/release --output-on-failure -j "$JOBS" --repeat until-pass:2
 
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: the whole suite and the long soak"
   # -O1 with line tables: readable reports, and a build twice as fast as -O2 -g.
-  build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DLUMARIS_SANITIZE=ON -DLUMARIS_BENCH=OFF -DLUMARIS_SDL=OFF
+  build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DLUMARIS_SANITIZE=ON -DLUMARIS_BENCH=OFF -DLUMARIS_SDL=OFF -DLUMARIS_VIDEO=OFF
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$JOBS"
 
   echo "== Bitmap fuzzer (libFuzzer), ${FUZZ_SECONDS:-50} s"
   CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMARIS_FUZZ=ON -DLUMARIS_TESTS=OFF \
-    -DLUMARIS_BENCH=OFF -DLUMARIS_SDL=OFF
+    -DLUMARIS_BENCH=OFF -DLUMARIS_SDL=OFF -DLUMARIS_VIDEO=OFF
   local seeds=build/fuzz/seeds corpus=build/fuzz/corpus findings=build/fuzz/findings
   mkdir -p "$seeds" "$corpus" "$findings"
   build/fuzz/bin/make_corpus "$seeds"
@@ -121,7 +121,7 @@ run_tests() {
 
 # Builds the release tree and packs it; prints the package's path.
 make_package() {
-  build build/release -DCMAKE_BUILD_TYPE=Release >&2
+  build build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON >&2
   rm -f build/package/lumaris_*.deb
   cpack --config build/release/CPackConfig.cmake -B build/package >&2
   echo build/package/lumaris_*.deb
@@ -232,7 +232,7 @@ compare_with_native() {
 
 run_arm64() {
   echo "== arm64 build (cross-compiled, run under qemu-aarch64): the whole suite, and the same runs as native"
-  configure build/release -DCMAKE_BUILD_TYPE=Release
+  configure build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON
   cmake --build build/release -j "$JOBS" --target lumaris
   build build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
     -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF -DLUMARIS_GTEST_SOURCE=/usr/src/googletest
@@ -244,7 +244,7 @@ case "${1:-}" in
   run)
     shift
     install_missing "${RUN_PACKAGES[@]}"
-    configure build/release -DCMAKE_BUILD_TYPE=Release
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON
     cmake --build build/release -j "$JOBS" --target lumaris
     exec build/release/bin/lumaris "$@"
     ;;

@@ -14,8 +14,9 @@
 
 namespace Run {
 
-CapturingDisplay::CapturingDisplay(Platform::DisplayBackend& display, std::string dir, std::set<uint32_t> frames)
-    : display_(display), dir_(std::move(dir)), frames_(std::move(frames)) {}
+CapturingDisplay::CapturingDisplay(Platform::DisplayBackend& display, std::string dir, std::set<uint32_t> frames,
+                                   Platform::FrameSink* video)
+    : display_(display), dir_(std::move(dir)), frames_(std::move(frames)), video_(video) {}
 
 CapturingDisplay::~CapturingDisplay() {
     if (dirFd_ >= 0) ::close(dirFd_);
@@ -33,6 +34,11 @@ bool CapturingDisplay::LockDirectory(std::string& error) {
 void CapturingDisplay::Present(const Platform::DisplayFrame& frame, bool wait) {
     // The frame's bytes are only valid during the call: capture first.
     if (Chosen()) Capture(frame);
+    // A frame shown again (a repaint) is in the video once.
+    if (video_ != nullptr && frame_ != 0 && frame_ != lastVideoFrame_) {
+        lastVideoFrame_ = frame_;
+        video_->TakeFrame(frame);
+    }
     // The round's end is told over the shown picture only.
     Platform::DisplayFrame shown = frame;
     if (MainUnt7::Basic != nullptr) shown.overlay = RoundNotice(MainUnt7::Basic->Round);

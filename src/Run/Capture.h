@@ -1,7 +1,8 @@
 #pragma once
 // Captures of shown frames, taken from what is presented, whichever display
-// runs: a display backend that writes each chosen frame as DIR/NNNNNN.png
-// and passes every call on to the display it stands in front of.
+// runs: a display backend that writes each chosen frame as DIR/NNNNNN.png,
+// hands every frame once to the video when there is one, and passes every
+// call on to the display it stands in front of.
 
 #include <cstdint>
 #include <set>
@@ -9,13 +10,16 @@
 #include <vector>
 
 #include "Platform/Backends.h"
+#include "Platform/FrameSink.h"
 
 namespace Run {
 
 class CapturingDisplay final : public Platform::DisplayBackend {
 public:
-    // dir empty: no captures; frames empty: every frame.
-    CapturingDisplay(Platform::DisplayBackend& display, std::string dir, std::set<uint32_t> frames);
+    // dir empty: no captures; frames empty: every frame. video, when set,
+    // gets each frame the first time it is presented.
+    CapturingDisplay(Platform::DisplayBackend& display, std::string dir, std::set<uint32_t> frames,
+                     Platform::FrameSink* video = nullptr);
     ~CapturingDisplay() override;
     CapturingDisplay(const CapturingDisplay&) = delete;
     CapturingDisplay& operator=(const CapturingDisplay&) = delete;
@@ -54,6 +58,8 @@ private:
     std::string failure_;
     std::vector<uint8_t> rgb_;
     int dirFd_ = -1;
+    Platform::FrameSink* video_;
+    uint32_t lastVideoFrame_ = 0;
 };
 
 }  // namespace Run

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "Platform/FrameSink.h"
 #include "Run/Decimal.h"
 #include "Run/KeyScript.h"
 #include "Run/Quote.h"
@@ -61,6 +62,11 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
         {"--input", [](Options& o, const std::string& v) { o.inputFile = v; return !v.empty(); }},
         {"--record", [](Options& o, const std::string& v) { o.recordFile = v; return !v.empty(); }},
         {"--verify", [](Options& o, const std::string& v) { o.verifyFile = v; return !v.empty(); }},
+        {"--video",
+         [](Options& o, const std::string& v) {
+             o.videoFile = v;
+             return Platform::VideoKindOf(v).has_value();
+         }},
         {"--scale-filter",
          [](Options& o, const std::string& v) {
              if (v == "nearest") o.scaleFilter = ScaleFilter::Nearest;
@@ -239,6 +245,9 @@ std::string UsageText() {
            "  --verify FILE         replay a recording headless as fast as it can and\n"
            "                        check it against the states it holds: prints\n"
            "                        'FILE: N frames, in step' or where it left its course\n"
+           "  --video FILE          write the shown frames as a video, 60 a second:\n"
+           "                        FILE.mp4 (H.264), FILE.webm (VP9) or FILE.mkv\n"
+           "                        (lossless H.264); not in every build\n"
            "  --trace FILE          write one JSON line per frame\n"
            "  --frames N            stop after N frames (at most 4294967295)\n"
            "  --capture DIR         write each shown frame as DIR/NNNNNN.png\n"

@@ -33,6 +33,7 @@ struct Options {
     std::string traceFile;
     std::string inputFile;
     std::string recordFile;
+    std::string videoFile;   // .mp4, .webm or .mkv
     std::string verifyFile;  // replayed headless to check it; also the inputFile
     // How the picture is scaled on a display (window or full screen).
     ScaleFilter scaleFilter = ScaleFilter::Nearest;

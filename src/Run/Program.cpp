@@ -6,6 +6,7 @@
 
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/Backends.h"
+#include "Platform/FrameSink.h"
 #include "Platform/Forms.h"
 #include "Platform/Input.h"
 #include "Run/Capture.h"
@@ -37,6 +38,7 @@ struct Outputs {
     TraceWriter& trace;
     Journal& journal;
     CapturingDisplay& capture;
+    Platform::FrameSink* video;
 
     bool Open(std::string& error) {
         if (!options.traceFile.empty() && !trace.Open(options.traceFile, error)) return false;
@@ -44,11 +46,15 @@ struct Outputs {
         if (!options.captureDir.empty() && !PrepareCaptureDir(options.captureDir, error)) return false;
         return capture.LockDirectory(error);
     }
-    bool Failed() const { return trace.Failed() || journal.Failed() || !capture.Failure().empty(); }
+    bool Failed() const {
+        return trace.Failed() || journal.Failed() || !capture.Failure().empty() ||
+               (video != nullptr && !video->Failure().empty());
+    }
     // The first failure, during the run or now, as the error message.
     bool Finish(std::string& error) {
         journal.Finish();
         trace.Close();
+        if (video != nullptr) video->Finish();
         error.clear();
         if (trace.Failed())
             error = trace.FailureMessage();
@@ -56,6 +62,8 @@ struct Outputs {
             error = journal.FailureMessage();
         else if (!capture.Failure().empty())
             error = "cannot write capture " + capture.Failure();
+        else if (video != nullptr && !video->Failure().empty())
+            error = "cannot write video " + video->Failure();
         return error.empty();
     }
 };
@@ -64,14 +72,14 @@ struct Outputs {
 
 int RunProgram(const Options& options, const KeyScript* input, const Backends& backends, const std::string& exeName,
                MainUnt7::FrameObserver* watcher, RunSummary* summary) {
-    CapturingDisplay display(*backends.display, options.captureDir, options.captureFrames);
+    CapturingDisplay display(*backends.display, options.captureDir, options.captureFrames, backends.video);
     Journal journal(*backends.system, options, input);
     TraceWriter trace(journal);
     RunCourse course(journal, options.frames, input, &display);
     std::vector<MainUnt7::FrameObserver*> observers{&journal, &trace};
     if (watcher != nullptr) observers.push_back(watcher);
     course.Watch(observers);
-    Outputs outputs{options, trace, journal, display};
+    Outputs outputs{options, trace, journal, display, backends.video};
     course.EndWhen([&outputs, &journal] { return outputs.Failed() || !journal.OutOfStep().empty(); });
     // The program reaches the backends only through the course, the journal
     // and the captures.

@@ -14,6 +14,7 @@ class FrameObserver;
 namespace Platform {
 class SystemBackend;
 class DisplayBackend;
+class FrameSink;
 }  // namespace Platform
 
 namespace Run {
@@ -21,6 +22,7 @@ namespace Run {
 struct Backends {
     Platform::SystemBackend* system = nullptr;
     Platform::DisplayBackend* display = nullptr;
+    Platform::FrameSink* video = nullptr;  // --video's file, opened already
 };
 
 // How a run went, beyond its exit status.
