@@ -10,16 +10,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# What building and playing need; the tests, the other builds and the
-# package need the rest. A player installs only the first list.
+# What building and playing need (with what the error box and a window's
+# title bar need: core fonts for X11, zenity for Wayland, a libdecor plugin
+# for GNOME); the tests and the other builds need the rest. A player
+# installs only the first list.
 RUN_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libx11-dev libpng-dev
   libgtest-dev libbenchmark-dev
+  xfonts-base zenity libdecor-0-plugin-1-cairo
 )
+# Building the Debian package needs no more than that and file (for cpack).
+PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" file)
 PACKAGES=(
   "${RUN_PACKAGES[@]}"
-  xfonts-base
   clang libclang-rt-14-dev clang-format-14
   xvfb xauth xdotool openbox xserver-xorg-video-dummy
   sway swaybg wtype grim
@@ -153,9 +157,11 @@ test_package() {
   metainfo=$root/$(dpkg-deb -c "$deb" | grep -o 'usr/share/metainfo/.*\.xml$')
   desktop-file-validate "$desktop"
   local started icon
-  started=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
   icon=$(sed -n 's/^Icon=//p' "$desktop")
-  [ -x "$root/usr/bin/$started" ] || { echo "the desktop entry's command '$started' is not installed" >&2; exit 1; }
+  # The entry's command and its actions' ("Play in a window").
+  for started in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop" | sort -u); do
+    [ -x "$root/usr/bin/$started" ] || { echo "the desktop entry's command '$started' is not installed" >&2; exit 1; }
+  done
   for size in 64 256; do
     [[ $(file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png") == "PNG image data, $size x $size,"* ]] ||
       { echo "no $size x $size icon '$icon'" >&2; exit 1; }
@@ -327,7 +333,7 @@ case "${1:-}" in
     run_windows
     ;;
   package)
-    install_missing
+    install_missing "${PACKAGE_PACKAGES[@]}"
     make_package
     ;;
   *)

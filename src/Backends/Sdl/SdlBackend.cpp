@@ -33,6 +33,8 @@ constexpr uint32_t WaitSliceMs = 100;
 // One pump takes at most this many events; the rest wait for the next.
 constexpr int MaxEventsPerPump = 64;
 constexpr int32_t MaxWindowCoordinate = 16384;
+// The window may be resized and maximised; the picture then fits it.
+constexpr Uint32 WindowFlagsAtStart = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
 // How long a notice of the display's own (a saved screenshot) stays shown.
 constexpr Uint32 NoticeMs = 3000;
 
@@ -205,8 +207,8 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
     // An OpenGL window spares a GPU's renderer from recreating it later;
     // without a GPU it would only cost the driver's start-up.
     if (Sdl::WindowWantsOpenGl())
-        window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, SDL_WINDOW_HIDDEN);
+        window = SDL_CreateWindow(caption, left, top, width, height, WindowFlagsAtStart | SDL_WINDOW_OPENGL);
+    if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, WindowFlagsAtStart);
     if (window == nullptr) {
         EndUnseen(std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " video driver cannot make a window: " +
                   SDL_GetError());
@@ -374,11 +376,11 @@ bool SdlBackend::Impl::CreateRenderer() {
     return true;
 }
 
-// Full screen scales the picture to fit, keeping its proportions (bars around
-// it), or by whole multiples only when asked; a window shows it at a whole
-// multiple of its size.
+// Full screen and a window scale the picture to fit, keeping its proportions
+// (bars around it), or by whole multiples only when asked. A window starts
+// at a whole multiple, so it is filled until the user resizes it.
 void SdlBackend::Impl::ApplyScaling() {
-    presenter.SetScaling(Sdl::PictureScaling{!desktop.FullScreen() || options.integerScale, options.linearFilter});
+    presenter.SetScaling(Sdl::PictureScaling{options.integerScale, options.linearFilter});
 }
 
 void SdlBackend::Impl::FreeRenderer() {
@@ -606,6 +608,7 @@ std::optional<TMsg> SdlBackend::Impl::Translate(const SDL_Event& event) {
 std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_EXPOSED: Redraw(); return desktop.Exposed(window != nullptr);
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Redraw(); return MessageOf(WM_NULL);
         case SDL_WINDOWEVENT_CLOSE: return CloseMessage();
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Another window has the keyboard now: let it have every key.

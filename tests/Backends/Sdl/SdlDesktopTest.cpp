@@ -11,6 +11,7 @@
 
 #include "Formats/BmpFault.h"
 #include "support/GameWorld.h"
+#include "Backends/Sdl/SdlScaling.h"
 #include "support/VirtualX.h"
 
 namespace {
@@ -196,6 +197,7 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
         WindowPlace picture;  // and the picture in it, on the screen
         Pixels pixels;
         std::optional<WindowPlace> afterF11 = std::nullopt;  // the window F11 then gives
+        std::optional<WindowPlace> resizedTo = std::nullopt;  // the window resized so, by another client
     };
     const Case cases[] = {
         {"a window at twice the size, sharp", 1600, 1200, {"--window", "--scale", "2"},
@@ -206,6 +208,9 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
          {0, 0, 1280, 800}, {107, 0, 1066, 800}, Pixels::AnyScale, WindowPlace{320, 160, 640, 480}},
         {"full screen in whole multiples", 1280, 800, {"--integer-scale"},
          {0, 0, 1280, 800}, {320, 160, 640, 480}, Pixels::AnyScale},
+        {"a window resized wider: the picture fits its height, bars at the sides", 1600, 1200,
+         {"--window", "--scale", "1"}, {480, 360, 640, 480}, {480, 360, 640, 480}, Pixels::AnyScale, std::nullopt,
+         WindowPlace{480, 360, 1000, 500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,6 +236,19 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
             EXPECT_LT(check.blocksOfOneColour, check.blocks * 9 / 10);
         }
         x.Focus(Title);
+        if (c.resizedTo) {
+            std::string id;
+            ASSERT_TRUE(x.Xdotool({"search", "--name", "^Lumaris$"}, &id));
+            id = id.substr(0, id.find('\n'));
+            ASSERT_TRUE(x.Xdotool({"windowsize", id, std::to_string(c.resizedTo->width),
+                                   std::to_string(c.resizedTo->height)}));
+            EXPECT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == c.resizedTo; }, ChangeSeconds));
+            Platform::Sdl::Rect fit = Platform::Sdl::PictureRect(c.resizedTo->width, c.resizedTo->height, 640, 480, false);
+            WindowPlace picture{c.resizedTo->x + fit.x, c.resizedTo->y + fit.y, fit.w, fit.h};
+            PictureCheck resized = SettledPicture(x, *c.resizedTo, picture);
+            EXPECT_EQ(resized.blackInside, 0u) << "the picture does not fill its place";
+            EXPECT_EQ(resized.litOutside, 0u) << "the picture spills over its bars";
+        }
         if (c.afterF11) {
             ASSERT_TRUE(x.Key("F11"));
             EXPECT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == c.afterF11; }, ChangeSeconds));
