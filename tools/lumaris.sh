@@ -285,7 +285,7 @@ stop_wine() {
 
 build_windows() {
   build "$WINDOWS_BUILD" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF -DLUMARIS_GTEST_SOURCE=/usr/src/googletest
+    -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF -DLUMARIS_VIDEO=OFF -DLUMARIS_GTEST_SOURCE=/usr/src/googletest
 }
 
 run_windows() {
