@@ -24,6 +24,9 @@
 #ifdef LUMARIS_HAVE_WEB
 #include "Backends/Web/WebBackend.h"
 #endif
+#ifdef LUMARIS_HAVE_WIN32
+#include "Backends/Win32/Win32Backend.h"
+#endif
 
 namespace {
 
@@ -103,6 +106,13 @@ int RunLumaris(int argc, char** argv) {
     sdlOptions.appId = LUMARIS_APP_ID;
     Platform::SdlBackend sdl(sdlOptions);
     return Run::RunProgram(*options, input, Run::Backends{&sdl, &sdl, video.get()});
+#elif defined(LUMARIS_HAVE_WIN32)
+    Platform::Win32Options win32;
+    win32.fullScreen = options->display == Run::DisplayMode::FullScreen;
+    win32.smooth = options->scaleFilter == Run::ScaleFilter::Linear;
+    win32.windowScale = static_cast<int32_t>(options->windowScale);
+    Platform::Win32Backend window(win32);
+    return Run::RunProgram(*options, input, Run::Backends{&window, &window, video.get()});
 #else
     return Fail("this build has no display backend; use --headless");
 #endif

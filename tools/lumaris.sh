@@ -6,6 +6,7 @@
 #   tools/lumaris.sh test
 #   tools/lumaris.sh package    the Debian package, in build/package/
 #   tools/lumaris.sh test-arm64   only the arm64 build under qemu-user
+#   tools/lumaris.sh test-windows only the Windows build under wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,7 @@ PACKAGES=(
   apngasm imagemagick ffmpeg
   g++-aarch64-linux-gnu qemu-user libpng-dev:arm64
   emscripten chromium python3
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 JOBS=$(nproc 2>/dev/null || echo 2)
 
@@ -197,10 +199,15 @@ random_keys() {  # random_keys FRAMES
   done
 }
 
-# The same runs by the native program and the arm64 one; traces, captured
-# pictures and the generated bitmaps must be equal byte for byte.
+# The same runs by the native program and another build of it (compare_with_native
+# MACHINE BUILD PICTURES EXE...: PICTURES "bytes" or "pixels", EXE the command
+# words that start that build's program); traces and the generated bitmaps must
+# be equal byte for byte, captured pictures byte for byte or, for a build with
+# another PNG encoder, by their decoded pixels.
 compare_with_native() {
-  local work=build/arm64/compare frames
+  local machine=$1 build_dir=$2 pictures=$3
+  shift 3
+  local other=("$@") work=$build_dir/compare frames
   rm -rf "$work"
   mkdir -p "$work"
   random_keys 4000 >"$work/random.keys"
@@ -210,15 +217,15 @@ compare_with_native() {
     [enemy]="--input tests/data/golden-enemy.keys --pixel-format rgb --tick-start 4294960000 --tick-step 17"
     [random]="--input $work/random.keys --tick-step 17"
   )
-  local name machine pids=()
+  local name side pids=()
   for name in "${!runs[@]}"; do
-    for machine in native arm64; do
-      mkdir -p "$work/$machine/$name"
+    for side in native "$machine"; do
+      mkdir -p "$work/$side/$name"
       local exe=(build/release/bin/lumaris)
-      [ "$machine" = arm64 ] && exe=(qemu-aarch64 -L "$ARM64_SYSROOT" build/arm64/bin/lumaris)
+      [ "$side" = "$machine" ] && exe=("${other[@]}")
       # shellcheck disable=SC2086  # the options are words
-      "${exe[@]}" --headless ${runs[$name]} --trace "$work/$machine/$name/trace.jsonl" \
-        --capture "$work/$machine/$name" --capture-frames "$frames" &
+      "${exe[@]}" --headless ${runs[$name]} --trace "$work/$side/$name/trace.jsonl" \
+        --capture "$work/$side/$name" --capture-frames "$frames" &
       pids+=($!)
     done
   done
@@ -227,13 +234,23 @@ compare_with_native() {
     wait "$pid" || { echo "A run for the comparison failed; see $work" >&2; exit 1; }
   done
   for name in Test1.BMP Test2.BMP; do
-    cmp build/release/bin/$name build/arm64/bin/$name
+    cmp build/release/bin/$name "$build_dir/bin/$name"
   done
-  if ! diff -r "$work/native" "$work/arm64" >/dev/null; then
-    echo "The arm64 runs differ from the native ones: diff -r $work/native $work/arm64" >&2
+  local file files=0 mine
+  while IFS= read -r file; do
+    mine=$work/$machine/${file#"$work/native/"}
+    files=$((files + 1))
+    if cmp -s "$file" "$mine"; then continue; fi
+    if [ "$pictures" = pixels ] && [[ $file == *.png ]] &&
+       cmp -s <(convert "png:$file" rgb:-) <(convert "png:$mine" rgb:-); then continue; fi
+    echo "The $machine runs differ from the native ones: $file and $mine" >&2
+    exit 1
+  done < <(find "$work/native" -type f | sort)
+  if [ "$(find "$work/$machine" -type f | wc -l)" -ne "$files" ]; then
+    echo "The $machine runs made other files than the native ones: diff -r $work/native $work/$machine" >&2
     exit 1
   fi
-  echo "arm64 and native: $(find "$work/native" -type f | wc -l) files of ${#runs[@]} runs equal byte for byte"
+  echo "$machine and native: $files files of ${#runs[@]} runs equal (traces byte for byte, pictures by $pictures)"
 }
 
 run_arm64() {
@@ -243,7 +260,48 @@ run_arm64() {
   build build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
     -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF -DLUMARIS_GTEST_SOURCE=/usr/src/googletest
   ctest --test-dir build/arm64 --output-on-failure -j "$JOBS"
-  compare_with_native
+  compare_with_native arm64 build/arm64 bytes qemu-aarch64 -L "$ARM64_SYSROOT" build/arm64/bin/lumaris
+}
+
+# --- Windows: cross-compiled with mingw-w64, run under wine ---------------------
+WINDOWS_BUILD=build/windows
+
+# One wine prefix for the stage's run, made fresh, with no crash dialog (a
+# crash then exits 5 instead of waiting for a click) and no Mono or Gecko.
+start_wine() {
+  export WINEPREFIX=$PWD/$WINDOWS_BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
+  # Kept alive for the stage, so each program starts in a tenth of a second.
+  wineserver -p
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+}
+
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+}
+
+build_windows() {
+  build "$WINDOWS_BUILD" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF -DLUMARIS_VIDEO=OFF -DLUMARIS_GTEST_SOURCE=/usr/src/googletest
+}
+
+run_windows() {
+  echo "== Windows build (cross-compiled with mingw-w64, run under wine): the whole suite, the same runs as native, the window"
+  local started=$SECONDS
+  configure build/release -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/release -j "$JOBS" --target lumaris
+  start_wine
+  trap stop_wine EXIT
+  build_windows
+  ctest --test-dir "$WINDOWS_BUILD" --output-on-failure -j "$JOBS"
+  compare_with_native windows "$WINDOWS_BUILD" pixels wine "$WINDOWS_BUILD/bin/lumaris.exe"
+  tests/windows/window_test.sh "$WINDOWS_BUILD/bin/lumaris.exe" build/release/bin/lumaris "$WINDOWS_BUILD/window-test"
+  stop_wine
+  trap - EXIT
+  echo "Windows stage: $((SECONDS - started)) s"
 }
 
 case "${1:-}" in
@@ -264,17 +322,22 @@ case "${1:-}" in
     run_extended_fuzz
     run_arm64
     test_package
+    run_windows
     ;;
   test-arm64)
     install_missing
     run_arm64
+    ;;
+  test-windows)
+    install_missing
+    run_windows
     ;;
   package)
     install_missing "${PACKAGE_PACKAGES[@]}"
     make_package
     ;;
   *)
-    echo "usage: $0 run [lumaris options] | web | test | test-arm64 | package" >&2
+    echo "usage: $0 run [lumaris options] | web | test | test-arm64 | test-windows | package" >&2
     exit 2
     ;;
 esac

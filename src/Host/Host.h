@@ -36,15 +36,20 @@ std::string ExecutablePath();
 
 int ProcessId();
 
+// Whether the name is a character device (/dev/null, a terminal; NUL, CON).
+bool NamesADevice(const std::string& path);
+
 // Takes an exclusive lock on the open regular file (a directory too on
 // POSIX) for as long as fd stays open, without waiting; false only when
 // another program holds it.
 bool LockOpenFile(int fd);
 #ifdef _WIN32
+inline constexpr bool kKnowsLinkCounts = false;
 // A directory cannot be opened as a file there.
 inline constexpr bool kCanLockDirectories = false;
 inline constexpr int kOpenDirectory = 0;
 #else
+inline constexpr bool kKnowsLinkCounts = true;
 inline constexpr bool kCanLockDirectories = true;
 inline constexpr int kOpenDirectory = O_DIRECTORY;
 #endif

@@ -27,6 +27,11 @@ std::string ExecutablePath() {
     return std::string(buffer, static_cast<size_t>(length));
 }
 
+bool NamesADevice(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_character_file(path, ignored);
+}
+
 int ProcessId() { return static_cast<int>(::getpid()); }
 
 void InstallHostCloseHandler(void (*onClose)()) {

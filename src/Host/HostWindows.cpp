@@ -1,6 +1,8 @@
 // The Windows side of Platform/Host.h. Only this file of the platform layer
 // includes windows.h.
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <process.h>
 #include <windows.h>
 
@@ -48,6 +50,16 @@ std::string ExecutablePath() {
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+// Devices such as NUL are in no folder: the file system does not see them.
+bool NamesADevice(const std::string& path) {
+    int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) return false;
+    struct _stat64 info {};
+    bool device = _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFCHR;
+    _close(fd);
+    return device;
 }
 
 int ProcessId() { return _getpid(); }

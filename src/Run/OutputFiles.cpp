@@ -34,10 +34,11 @@ fs::path WhereWritten(const std::string& name) {
 // when neither exists yet and both lead to the same place.
 // Devices (/dev/null, a terminal) are never "overwritten" and may be shared.
 bool SameFile(const std::string& a, const std::string& b) {
+    if (Platform::NamesADevice(a) || Platform::NamesADevice(b)) return false;
     std::error_code failure;
     fs::path pathA = Platform::PathFromUtf8(a), pathB = Platform::PathFromUtf8(b);
     bool hasA = fs::exists(pathA, failure), hasB = fs::exists(pathB, failure);
-    if (hasA && hasB) return fs::equivalent(pathA, pathB, failure) && !fs::is_character_file(pathA, failure);
+    if (hasA && hasB) return fs::equivalent(pathA, pathB, failure);
     if (hasA || hasB) return false;
     return WhereWritten(a) == WhereWritten(b);
 }
@@ -90,7 +91,9 @@ bool CaptureOverwrites(const Options& options, const std::string& file) {
         return true;
     std::error_code failure;
     const fs::path target = Platform::PathFromUtf8(file);
-    if (!fs::is_regular_file(target, failure) || fs::hard_link_count(target, failure) < 2 || failure) return false;
+    if (!fs::is_regular_file(target, failure)) return false;
+    // The C runtime on Windows gives every file one link: look at them all there.
+    if (Platform::kKnowsLinkCounts && (fs::hard_link_count(target, failure) < 2 || failure)) return false;
     for (fs::directory_iterator entry(Platform::PathFromUtf8(options.captureDir), failure), end;
          !failure && entry != end; entry.increment(failure)) {
         std::error_code unreadable;

@@ -417,7 +417,7 @@ TEST_F(ReadWholeFileTest, GivesNothingForWhatIsNotAReadableRegularFile) {
         {"directory", dir_.string()},
         {"file over 256 MiB", oversized},
     };
-#ifndef __EMSCRIPTEN__  // node's file system as emscripten sees it makes no FIFOs
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)  // no FIFOs in node's file system as emscripten sees it, nor on Windows
     const std::string fifo = PathOf("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // must not wait for a writer
     cases.emplace_back("FIFO", fifo);

@@ -34,7 +34,9 @@ TEST(PngTest, ACapturedFrameDecodesToTheShownFrameAtAFractionOfItsRawSize) {
     ASSERT_EQ(shot->width, 640);
     ASSERT_EQ(shot->height, 480);
     EXPECT_TRUE(shot->rgb == world.backend.LastFrameRgb());
+#ifdef LUMARIS_TESTS_HAVE_LIBPNG  // without libpng the pictures are stored uncompressed
     EXPECT_LT(file.size(), shot->rgb.size() / 2) << "stored, not compressed";
+#endif
     // The display object goes while the capture it was made on still exists.
     world.application->DestroyForms();
 }
@@ -60,6 +62,7 @@ TEST(PngTest, PicturesOfAnyShapeAndContentComeBackExactly) {
     }
 }
 
+#ifdef LUMARIS_TESTS_HAVE_LIBPNG  // the reader without libpng knows RGB only
 TEST(PngTest, ARgbaPictureKeepsItsAlpha) {
     const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 8, 7, 1};
     std::optional<std::vector<uint8_t>> png = Platform::EncodeRgbaPng(2, 2, rgba);
@@ -72,6 +75,7 @@ TEST(PngTest, ARgbaPictureKeepsItsAlpha) {
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
     EXPECT_EQ(back, rgba);
 }
+#endif
 
 TEST(PngTest, MalformedPicturesAreRefusedWithAReason) {
     struct Case {
@@ -88,6 +92,7 @@ TEST(PngTest, MalformedPicturesAreRefusedWithAReason) {
     }
 }
 
+#ifndef _WIN32  // permissions, /dev/full and the C library's reasons are POSIX's
 TEST(PngTest, AFileThatCannotBeWrittenIsReportedAndNotLeftBehind) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("locked"));
@@ -115,5 +120,6 @@ TEST(PngTest, AFileThatCannotBeWrittenIsReportedAndNotLeftBehind) {
     EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "a device is never removed";
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("locked")));
 }
+#endif
 
 }  // namespace

@@ -42,9 +42,14 @@ TEST(WholeFileTest, EachFailureSaysWhatItWas) {
     };
     const Case cases[] = {
         {"a missing file", dir.File("missing"), FileKinds::Any, Kind::System, ENOENT},
+#ifdef _WIN32  // the C runtime there refuses to open a folder at all
+        {"a folder, regular files only", dir.Path(), FileKinds::RegularOnly, Kind::System, EACCES},
+        {"a folder, any file", dir.Path(), FileKinds::Any, Kind::System, EACCES},
+#else
         {"a folder, regular files only", dir.Path(), FileKinds::RegularOnly, Kind::NotRegular, 0},
         {"a folder, any file", dir.Path(), FileKinds::Any, Kind::System, EISDIR},
-#ifndef __EMSCRIPTEN__  // node's file system has no /dev/zero
+#endif
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)  // node's file system and Windows have no /dev/zero
         {"an endless device", "/dev/zero", FileKinds::Any, Kind::TooLarge, 0},
         {"a device, regular files only", "/dev/zero", FileKinds::RegularOnly, Kind::NotRegular, 0},
 #endif

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -107,7 +109,7 @@ TEST(BenchmarkTest, FiguresAreNearestRankQuantiles) {
 
 TEST(BenchmarkTest, TheProgramPrintsOneLine) {
     TestSupport::TempDir dir;
-    std::ofstream(dir.File("keys")) << "30 Ctrl+Alt\n20 -\n";
+    std::ofstream(dir.File("keys"), std::ios::binary) << "30 Ctrl+Alt\n20 -\n";
     const std::regex line(
         "lumaris benchmark: (\\d+) frames in [0-9.]+ s, [0-9.]+ frames/s, frame time median [0-9.]+ ms, "
         "99th percentile [0-9.]+ ms\n");
@@ -128,6 +130,7 @@ TEST(BenchmarkTest, TheProgramPrintsOneLine) {
     EXPECT_NE(clash.err.find("--benchmark"), std::string::npos);
 }
 
+#ifndef _WIN32  // fork, an address-space limit and SIGINT
 TEST(BenchmarkTest, TheLongestRunStartsAtOnceInLittleMemoryAndStopsOnSigint) {
     TestSupport::TempDir dir;
     pid_t child = fork();
@@ -154,5 +157,6 @@ TEST(BenchmarkTest, TheLongestRunStartsAtOnceInLittleMemoryAndStopsOnSigint) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(TestSupport::ReadText(dir.File("out")).rfind("lumaris benchmark: ", 0), 0u);
 }
+#endif
 
 }  // namespace

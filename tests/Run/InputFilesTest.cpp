@@ -2,7 +2,9 @@
 // with the reason before anything runs.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <fstream>
 
@@ -17,7 +19,11 @@ namespace {
 
 using TestSupport::Exe;
 
+#ifdef _WIN32
+void Deadline() {}  // nothing runs in a child there: ctest's timeout stands in
+#else
 void Deadline() { alarm(60); }
+#endif
 
 TEST(InputFilesTest, AKeyScriptThatCannotBeReadIsRefusedWithTheReason) {
     TempDir dir;
@@ -27,10 +33,16 @@ TEST(InputFilesTest, AKeyScriptThatCannotBeReadIsRefusedWithTheReason) {
         std::string reason;
     };
     const Case cases[] = {
+#ifdef _WIN32
+        {dir.Path(), "Permission denied"},  // the C runtime's reason there
+#else
         {dir.Path(), "Is a directory"},
+#endif
         {dir.File("missing"), "No such file or directory"},
+#ifndef _WIN32  // devices of the kernel
         {"/proc/self/mem", "Input/output error"},
         {"/dev/zero", "larger than 16 MiB, the most a key script may be"},
+#endif
         {dir.File("huge"), "larger than 16 MiB, the most a key script may be"},
     };
     for (const Case& c : cases) {
@@ -43,10 +55,15 @@ TEST(InputFilesTest, AKeyScriptThatCannotBeReadIsRefusedWithTheReason) {
 }
 
 TEST(InputFilesTest, ABadOptionValueIsQuotedShortAndVisible) {
-    ProcessResult run = RunProcess(Exe, {"--headless", "--frames", std::string(100000, '9') + "\x1b"});
+#ifdef _WIN32
+    const size_t digits = 30000;  // a Windows command line holds at most 32767 characters
+#else
+    const size_t digits = 100000;
+#endif
+    ProcessResult run = RunProcess(Exe, {"--headless", "--frames", std::string(digits, '9') + "\x1b"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "lumaris: bad value '" + std::string(40, '9') +
-                           "' (the first 40 of 100001 bytes) for option --frames\n");
+    EXPECT_EQ(run.err, "lumaris: bad value '" + std::string(40, '9') + "' (the first 40 of " +
+                           std::to_string(digits + 1) + " bytes) for option --frames\n");
 }
 
 TEST(InputFilesTest, TheHelpSaysAnUnboundedHeadlessRunNeverEnds) {

@@ -2,9 +2,11 @@
 // lost without a word, and what was written stays whole.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -29,7 +31,9 @@ using TestSupport::WriteText;
 
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+#ifndef _WIN32  // the tests of files cut short are POSIX only
 bool EndsOnWholeLine(const std::string& text) { return text.empty() || text.back() == '\n'; }
+#endif
 
 // Frames a recording covers.
 uint64_t RecordedFrames(const std::string& path) {
@@ -40,7 +44,11 @@ uint64_t RecordedFrames(const std::string& path) {
 
 // A child that dies by a signal when it hangs, so a fault fails the test
 // instead of stalling the suite.
+#ifdef _WIN32
+void Deadline() {}  // nothing runs in a child there: ctest's timeout stands in
+#else
 void Deadline() { alarm(60); }
+#endif
 
 void ExpectOneLine(const ProcessResult& run, const std::string& message) {
     EXPECT_EQ(run.err, "lumaris: " + message + "\n");
@@ -55,11 +63,15 @@ TEST(OutputFilesTest, AFileThatCannotBeWrittenIsNamedWithTheReasonAndEndsTheRun)
         uint64_t framesRun;  // as the recording saw them
     };
     const Case cases[] = {
+#ifndef _WIN32
         {{"--trace", "/dev/full"}, "cannot write trace /dev/full: No space left on device", 1},
+#endif
         {{"--trace", dir.File("none/t")}, "cannot write trace " + dir.File("none/t") + ": No such file or directory", 0},
         {{"--capture", dir.File("plain/sub")},
          "cannot create capture directory " + dir.File("plain/sub") + ": Not a directory", 0},
+#ifndef _WIN32
         {{"--capture", "/sys"}, "cannot write capture directory /sys: Permission denied", 0},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -75,11 +87,13 @@ TEST(OutputFilesTest, AFileThatCannotBeWrittenIsNamedWithTheReasonAndEndsTheRun)
             EXPECT_EQ(RecordedFrames(dir.File("rec")), c.framesRun);
         std::filesystem::remove(dir.File("rec"));
     }
+#ifndef _WIN32  // no full device there
     ProcessResult recording = RunProcess(Exe, {"--headless", "--frames", "100000", "--record", "/dev/full", "--trace",
                                                dir.File("t")}, {}, Deadline);
     EXPECT_EQ(recording.status, 2);
     ExpectOneLine(recording, "cannot write recording /dev/full: No space left on device");
     EXPECT_EQ(ReadText(dir.File("t")), "") << "refused before the first frame";
+#endif
 }
 
 TEST(OutputFilesTest, ACaptureDirectoryThatIsMissingIsCreated) {
@@ -91,6 +105,7 @@ TEST(OutputFilesTest, ACaptureDirectoryThatIsMissingIsCreated) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(captures), {}), 2) << "no probe file is left";
 }
 
+#ifndef _WIN32
 // A file size limit stands in for a disk that fills up during the run. The
 // limit's signal keeps its default action: the program must not die by it.
 void LimitFileSize() {
@@ -99,7 +114,9 @@ void LimitFileSize() {
     struct rlimit limit {100000, 100000};
     setrlimit(RLIMIT_FSIZE, &limit);
 }
+#endif
 
+#ifndef _WIN32  // file size limits (setrlimit) are POSIX
 TEST(OutputFilesTest, AFileThatFillsUpMidRunKeepsOnlyWholeLinesAndEndsTheRun) {
     TempDir dir;
     ProcessResult trace = RunProcess(Exe, {"--headless", "--frames", "100000", "--trace", dir.File("t"), "--record",
@@ -117,7 +134,9 @@ TEST(OutputFilesTest, AFileThatFillsUpMidRunKeepsOnlyWholeLinesAndEndsTheRun) {
     ExpectOneLine(capture, "cannot write capture " + dir.File("000001.png") + ": File too large");
     EXPECT_FALSE(std::filesystem::exists(dir.File("000001.png"))) << "a picture cut short is removed";
 }
+#endif
 
+#ifndef _WIN32  // a full device, a pipe without a reader and size limits are POSIX
 TEST(OutputFilesTest, AResultOnStandardOutputThatCannotBeWrittenIsAnError) {
     TempDir dir;
     struct Output {
@@ -156,7 +175,9 @@ TEST(OutputFilesTest, AResultOnStandardOutputThatCannotBeWrittenIsAnError) {
             ExpectOneLine(run, "cannot write standard output: " + output.reason);
         }
 }
+#endif
 
+#ifndef _WIN32  // SIGPIPE and /dev/stdout are POSIX
 TEST(OutputFilesTest, ATraceIntoAPipeWithoutAReaderIsABrokenPipeEvenWhenTheRunWouldNeverEnd) {
     struct Case {
         const char* name;
@@ -186,13 +207,16 @@ TEST(OutputFilesTest, ATraceIntoAPipeWithoutAReaderIsABrokenPipeEvenWhenTheRunWo
         ExpectOneLine(run, "cannot write trace /dev/stdout: Broken pipe");
     }
 }
+#endif
 
 TEST(OutputFilesTest, OneFileForTwoPurposesIsRefused) {
     TempDir dir;
     const std::string script = "3 Left\n2 -\n";
     WriteText(dir.File("keys"), script);
     std::filesystem::create_hard_link(dir.File("keys"), dir.File("keys-link"));
+#ifndef _WIN32  // symbolic links need a privilege there
     std::filesystem::create_symlink(dir.File("out"), dir.File("out-link"));
+#endif
     // Captures are named by their frame: files of those names in the
     // capture directory, or other names of them, would be overwritten.
     const std::string cap = dir.File("cap");
@@ -206,8 +230,10 @@ TEST(OutputFilesTest, OneFileForTwoPurposesIsRefused) {
     const Case cases[] = {
         {{"--trace", dir.File("out"), "--record", dir.File("out")},
          "--trace and --record name the same file " + dir.File("out")},
+#ifndef _WIN32
         {{"--trace", dir.File("out-link"), "--record", dir.Path() + "/./out"},
          "--trace and --record name the same file " + dir.Path() + "/./out"},
+#endif
         {{"--input", dir.File("keys"), "--record", dir.File("keys-link")},
          "--record would overwrite the --input file " + dir.File("keys")},
         {{"--input", dir.File("keys"), "--trace", dir.Path() + "/../" + std::filesystem::path(dir.Path()).filename().string() + "/keys"},
@@ -231,7 +257,12 @@ TEST(OutputFilesTest, OneFileForTwoPurposesIsRefused) {
         EXPECT_EQ(ReadText(dir.File("keys")), script);
         EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
     }
-    ProcessResult devices = RunProcess(Exe, {"--headless", "--frames", "5", "--trace", "/dev/null", "--record", "/dev/null"});
+#ifdef _WIN32
+    const std::string nullDevice = "NUL";
+#else
+    const std::string nullDevice = "/dev/null";
+#endif
+    ProcessResult devices = RunProcess(Exe, {"--headless", "--frames", "5", "--trace", nullDevice, "--record", nullDevice});
     EXPECT_EQ(devices.status, 0) << "a device overwrites nothing: " << devices.err;
     ProcessResult otherFrames = RunProcess(
         Exe, {"--headless", "--frames", "5", "--record", cap + "/000005.png", "--capture", cap, "--capture-frames", "1,2"});
@@ -239,6 +270,7 @@ TEST(OutputFilesTest, OneFileForTwoPurposesIsRefused) {
 }
 
 // Starts the program without waiting for it.
+#ifndef _WIN32
 pid_t Start(const std::vector<std::string>& args) {
     pid_t child = fork();
     if (child == 0) {
@@ -264,12 +296,15 @@ int Wait(pid_t child) {
 }
 
 // Keys that change every frame for a while, then a very long still run.
+#endif
+
 std::string ChangingKeys() {
     std::string script;
     for (int i = 0; i < 200; ++i) script += i % 2 ? "1 Left\n" : "1 Right+Ctrl\n";
     return script + "100000000 -\n";
 }
 
+#ifndef _WIN32  // started with fork, killed by a signal
 TEST(OutputFilesTest, AProgramKilledMidRunLeavesWholeLinesAndEveryFinishedRunOfKeys) {
     TempDir dir;
     WriteText(dir.File("keys"), ChangingKeys());
@@ -288,7 +323,9 @@ TEST(OutputFilesTest, AProgramKilledMidRunLeavesWholeLinesAndEveryFinishedRunOfK
     EXPECT_EQ((frames - 200) % Run::DigestEvery, 0u) << "no part of a line";
     EXPECT_EQ(Lines(recording), 201u + (frames - 200) / Run::DigestEvery) << "the header and every finished line";
 }
+#endif
 
+#ifndef _WIN32  // POSIX signals
 TEST(OutputFilesTest, SighupEndsTheRunAsSigtermDoesWithItsFilesComplete) {
     for (int signal : {SIGHUP, SIGTERM}) {
         SCOPED_TRACE(signal);
@@ -305,7 +342,9 @@ TEST(OutputFilesTest, SighupEndsTheRunAsSigtermDoesWithItsFilesComplete) {
         EXPECT_EQ(RecordedFrames(dir.File("rec")), Lines(trace)) << "the recording covers every traced frame";
     }
 }
+#endif
 
+#ifndef _WIN32  // the first run is started with fork and ended by SIGTERM
 TEST(OutputFilesTest, ASecondRunWritingAFileOfARunGoingOnIsRefusedAndChangesNothing) {
     TempDir dir;
     WriteText(dir.File("keys"), ChangingKeys());
@@ -342,6 +381,7 @@ TEST(OutputFilesTest, ASecondRunWritingAFileOfARunGoingOnIsRefusedAndChangesNoth
     ProcessResult after = RunProcess(Exe, {"--headless", "--frames", "5", "--record", dir.File("rec")});
     EXPECT_EQ(after.status, 0) << "the lock ends with its run: " << after.err;
 }
+#endif
 
 TEST(OutputFilesTest, ARecordingCutMidLineIsPlayedUpToItsLastWholeLine) {
     TempDir dir;

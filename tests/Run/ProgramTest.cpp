@@ -146,6 +146,7 @@ TEST(ProgramTest, EscInAScriptClosesAsAKeyPressWould) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 7);
 }
 
+#ifndef _WIN32  // POSIX signals, sent to a child started with fork
 TEST(ProgramTest, SigtermAndSigintEndTheRunThroughTheNormalShutDown) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -164,6 +165,7 @@ TEST(ProgramTest, SigtermAndSigintEndTheRunThroughTheNormalShutDown) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
+#endif
 
 TEST(ProgramTest, WritingATraceDoesNotChangeTheRun) {
     TempDir dir;

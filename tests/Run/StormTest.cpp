@@ -2,8 +2,10 @@
 // on, end when its script ends, hold no lock and leak nothing.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -131,6 +133,12 @@ std::string RandomScript(uint64_t frames) {
 
 // Peak resident size in KiB of the executable running the script.
 long PeakResidentKiB(const std::string& scriptPath) {
+#ifdef _WIN32
+    const std::string out = TestSupport::ProcessOutputPath("out"), err = TestSupport::ProcessOutputPath("err");
+    TestSupport::WindowsRun run = TestSupport::RunWindowsProcess(LUMARIS_EXE, {"--headless", "--input", scriptPath}, {}, out, err);
+    EXPECT_EQ(run.exitCode, 0) << TestSupport::ReadText(err);
+    return run.peakKiB;
+#else
     pid_t child = fork();
     if (child == 0) {
         // Under AddressSanitizer freed memory waits in a quarantine of up to
@@ -145,12 +153,13 @@ long PeakResidentKiB(const std::string& scriptPath) {
     wait4(child, &status, 0, &usage);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     return usage.ru_maxrss;
+#endif
 }
 
 TEST(SoakTest, MemoryStaysFlatOverALongRun) {
     TestSupport::TempDir dir;
-    std::ofstream(dir.File("short.txt")) << RandomScript(LUMARIS_SOAK_EARLY_FRAMES);
-    std::ofstream(dir.File("long.txt")) << RandomScript(LUMARIS_SOAK_FRAMES);
+    std::ofstream(dir.File("short.txt"), std::ios::binary) << RandomScript(LUMARIS_SOAK_EARLY_FRAMES);
+    std::ofstream(dir.File("long.txt"), std::ios::binary) << RandomScript(LUMARIS_SOAK_FRAMES);
     long early = PeakResidentKiB(dir.File("short.txt"));
     long late = PeakResidentKiB(dir.File("long.txt"));
     EXPECT_LT(late, early + 4 * 1024) << "peak resident size grew from " << early << " KiB to " << late << " KiB";

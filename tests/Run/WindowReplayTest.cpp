@@ -19,11 +19,11 @@ using TestSupport::ProcessResult;
 using TestSupport::ReadText;
 using TestSupport::TempDir;
 
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
 #ifdef LUMARIS_HAVE_SDL
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 // Runs inside the virtual X server: starts the program, waits until it
 // shows frames, types at its window and ends the run with Esc. The waits

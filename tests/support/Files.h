@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,11 +17,22 @@ namespace TestSupport {
 class TempDir {
 public:
     TempDir() {
+#ifdef _WIN32
+        // No mkdtemp there: a fresh name made from the clock, until one is new.
+        for (unsigned attempt = 0; path_.empty() && attempt < 100; ++attempt) {
+            std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                ("lumaris-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                 std::to_string(attempt));
+            std::error_code failure;
+            if (std::filesystem::create_directory(dir, failure) && !failure) path_ = dir.generic_string();
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "lumaris-test-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         char* made = mkdtemp(buffer.data());
         path_ = made != nullptr ? made : "";
+#endif
     }
     ~TempDir() {
         std::error_code ignored;
@@ -42,6 +54,6 @@ inline std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-inline void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+inline void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 }  // namespace TestSupport

@@ -3,6 +3,7 @@
 // beside a stand-in executable path in a temporary directory, the
 // application, and the form, driven step by step by a test.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>

@@ -1,10 +1,17 @@
 #pragma once
 // Runs the real executable as a user would, capturing its output.
 
+#ifdef _WIN32
+#include <process.h>
+
+#include "support/ProcessWindows.h"
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -27,6 +34,42 @@ inline const std::string Exe = LUMARIS_EXE;
 #endif
 
 
+// Where a run's standard output and error are kept until they are read.
+inline std::string ProcessOutputPath(const char* stream) {
+#ifdef _WIN32
+    const int pid = _getpid();
+#else
+    const int pid = getpid();
+#endif
+    return (std::filesystem::temp_directory_path() / ("lumaris-proc-" + std::string(stream) + "-" + std::to_string(pid)))
+        .string();
+}
+
+#ifdef _WIN32
+// The text as a user reads it: the C runtime writes a line's end as "\r\n".
+inline std::string WithPlainLineEnds(std::string text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
+    return plain;
+}
+
+// Windows starts a program with its command line: no fork, nothing run in
+// the child before it. (Programs started inside wine need no emulator.)
+inline ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>& args,
+                                const std::string& workDir = {}, void (*deadline)() = nullptr) {
+    static_cast<void>(deadline);  // ctest's timeout ends a run that hangs
+    const std::string outPath = ProcessOutputPath("out"), errPath = ProcessOutputPath("err");
+    ProcessResult result;
+    result.status = RunWindowsProcess(exe, args, workDir, outPath, errPath).exitCode;
+    result.out = WithPlainLineEnds(ReadText(outPath));
+    result.err = WithPlainLineEnds(ReadText(errPath));
+    std::error_code ignored;
+    std::filesystem::remove(outPath, ignored);
+    std::filesystem::remove(errPath, ignored);
+    return result;
+}
+#else
 // A program built for another machine starts through the emulator that runs
 // the tests themselves (its command words, separated by spaces).
 inline std::vector<std::string> EmulatorWords() {
@@ -54,8 +97,8 @@ inline std::vector<std::string> EmulatorWords() {
 // (limits, signal dispositions, other standard streams).
 inline ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>& args,
                                 const std::string& workDir = {}, const std::function<void()>& inChild = {}) {
-    std::string outPath = "/tmp/lumaris-proc-out-" + std::to_string(getpid());
-    std::string errPath = "/tmp/lumaris-proc-err-" + std::to_string(getpid());
+    std::string outPath = ProcessOutputPath("out");
+    std::string errPath = ProcessOutputPath("err");
     pid_t child = fork();
     if (child == 0) {
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
@@ -76,5 +119,6 @@ inline ProcessResult RunProcess(const std::string& exe, const std::vector<std::s
     unlink(errPath.c_str());
     return result;
 }
+#endif
 
 }  // namespace TestSupport

@@ -1,0 +1,52 @@
+#pragma once
+// The Windows API side of the Win32 backend, behind plain types: windows.h
+// defines CreateWindow, PeekMessage, WM_* and VK_* as macros, so it cannot
+// share a translation unit with the stand-ins' headers. Only
+// Win32Window.cpp includes it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform::Win32 {
+
+enum class EventKind { Key, Close, Paint, FocusLost, FocusGained, Minimized, Restored };
+
+struct Event {
+    EventKind kind = EventKind::Paint;
+    int vk = 0;     // Windows' own virtual-key codes, which are ours too
+    int sided = 0;  // VK_LSHIFT ... for modifiers
+    bool down = false;
+    int32_t modifiers = 0;  // KEYMOD_* bits
+};
+
+struct WindowOptions {
+    bool fullScreen = true;  // a borderless window covering the monitor
+    int32_t scale = 1;       // of the picture in a window
+    bool smooth = false;     // scaling: nearest pixel or smoothed
+};
+
+// One main window; false when none can be made.
+bool CreateMainWindow(const std::string& caption, int32_t width, int32_t height, const WindowOptions& options);
+void ShowMainWindow();
+void DestroyMainWindow();
+void SetWindowLook(uint32_t colorBgr, bool cursorHidden);
+// The picture's size, for the window's size and the letterbox.
+void SetPictureSize(int32_t width, int32_t height);
+// Between full screen and a window at the integer scale (F11).
+void ToggleFullScreen();
+
+// Takes what the window system has for us into events; never blocks.
+void PumpEvents(std::vector<Event>& events);
+// Waits until the window system has something or the time is up.
+void WaitForEvents(int32_t timeoutMs);
+
+// Shows rows of 0x00RRGGBB pixels from the top, letterboxed.
+void PresentPixels(const uint32_t* pixels, int32_t width, int32_t height);
+
+uint64_t NowMicroseconds();
+void SleepUntilMicroseconds(uint64_t when);
+void PlayBeep();
+void ShowErrorBox(const std::string& title, const std::string& text);
+
+}  // namespace Platform::Win32
