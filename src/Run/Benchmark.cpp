@@ -56,8 +56,8 @@ KeyScript HeavyScript(uint64_t frames) {
     const uint16_t weapons = KeyCtrl | KeyAlt | KeyShift;
     // To the left edge first, where bullets and lights cross the whole screen,
     // then up and down for ever: the keys of any count, made as they are read.
-    return KeyScript::Repeating({ScriptRun{50, uint16_t(weapons | KeyLeft)}},
-                                {ScriptRun{40, uint16_t(weapons | KeyUp)}, ScriptRun{40, uint16_t(weapons | KeyDown)}},
+    return KeyScript::Repeating({HeldFor(50, uint16_t(weapons | KeyLeft))},
+                                {HeldFor(40, uint16_t(weapons | KeyUp)), HeldFor(40, uint16_t(weapons | KeyDown))},
                                 frames);
 }
 

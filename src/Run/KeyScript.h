@@ -58,6 +58,14 @@ struct ScriptRun {
     std::optional<uint64_t> digest;  // the state after the run's last frame
 };
 
+// Frames holding keys on the virtual clock: the run a generated script is made of.
+inline ScriptRun HeldFor(uint64_t frames, uint16_t keys) {
+    ScriptRun run;
+    run.frames = frames;
+    run.keys = keys;
+    return run;
+}
+
 // The format of recordings written now; the ones before it had no header
 // line of this kind and no digests.
 inline constexpr uint32_t RecordingFormat = 2;

@@ -94,9 +94,9 @@ TEST(KeyScriptTest, PlainLinesReadTheVirtualClockAndTimedLinesTheirOwn) {
 }
 
 TEST(KeyScriptTest, ARepeatingScriptPlaysItsLeadOnceThenItsCycleToTheEnd) {
-    using Run::ScriptRun;
+    using Run::HeldFor;
     const Run::KeyScript script = Run::KeyScript::Repeating(
-        {ScriptRun{3, Run::KeyLeft}}, {ScriptRun{2, Run::KeyUp}, ScriptRun{1, Run::KeyDown}}, 4000000000u);
+        {HeldFor(3, Run::KeyLeft)}, {HeldFor(2, Run::KeyUp), HeldFor(1, Run::KeyDown)}, 4000000000u);
     EXPECT_EQ(script.TotalFrames(), 4000000000u);
     struct Case {
         uint64_t frame;
@@ -110,8 +110,8 @@ TEST(KeyScriptTest, ARepeatingScriptPlaysItsLeadOnceThenItsCycleToTheEnd) {
     }
     Run::VirtualClock clock{100, 10};
     EXPECT_EQ(script.TickAt(8, 0, clock), 170u) << "the virtual clock counts every frame";
-    EXPECT_EQ(Run::KeyScript::Repeating({ScriptRun{3, Run::KeyLeft}}, {}, 10).TotalFrames(), 3u);
-    EXPECT_EQ(Run::KeyScript::Repeating({ScriptRun{3, Run::KeyLeft}}, {ScriptRun{2, Run::KeyUp}}, 2).KeysAt(3), 0);
+    EXPECT_EQ(Run::KeyScript::Repeating({HeldFor(3, Run::KeyLeft)}, {}, 10).TotalFrames(), 3u);
+    EXPECT_EQ(Run::KeyScript::Repeating({HeldFor(3, Run::KeyLeft)}, {HeldFor(2, Run::KeyUp)}, 2).KeysAt(3), 0);
 }
 
 TEST(RecordingTest, FramesShareALineWhileKeysMatchAndTheClockStepsEvenly) {
