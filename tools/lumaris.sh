@@ -17,13 +17,17 @@ cd "$(dirname "$0")/.."
 RUN_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libx11-dev libpng-dev
-  libgtest-dev libbenchmark-dev
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   xfonts-base zenity libdecor-0-plugin-1-cairo
 )
 # Building the Debian package needs no more than that and file (for cpack).
 PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" file)
+# The page needs its compiler, a host compiler for the bitmap generator, and
+# python3 to serve it.
+WEB_PACKAGES=(build-essential cmake python3 emscripten)
 PACKAGES=(
   "${RUN_PACKAGES[@]}"
+  libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format-14
   xvfb xauth xdotool openbox xserver-xorg-video-dummy
   sway swaybg wtype grim
@@ -67,17 +71,19 @@ build() {  # build DIR [cmake options...]
 # --- the WebAssembly build ---------------------------------------------------
 WEB_BUILD=build/web
 
-build_web() {  # build_web [cmake --build options...]
+build_web() {  # build_web ON|OFF (the unit suite) [cmake --build options...]
+  local tests=$1
+  shift
   # Debian's emscripten needs Debian's node modules, whichever node is first on PATH.
   export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S . -B "$WEB_BUILD" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG" \
-    -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
-    >/dev/null
+    -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF "-DLUMARIS_TESTS=$tests" \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >/dev/null
   cmake --build "$WEB_BUILD" -j "$JOBS" "$@"
 }
 
 serve_web() {
-  build_web --target lumaris
+  build_web OFF --target lumaris web_icons
   local port=${WEB_PORT:-8000}
   echo "Lumaris in the browser: http://127.0.0.1:$port/index.html  (Ctrl+C stops the server)"
   exec python3 -m http.server --bind 127.0.0.1 --directory "$WEB_BUILD/bin" "$port"
@@ -91,7 +97,7 @@ run_web_tests() {
     return 0
   fi
   echo "== WebAssembly build: the unit suite under node, the page in headless chromium"
-  build_web
+  build_web ON
   ctest --test-dir "$WEB_BUILD" --output-on-failure -j "$JOBS"
   timeout 600 python3 tests/web/e2e_test.py "$WEB_BUILD/bin" build/release/bin/lumaris \
     tests/data/golden-ship.keys tests/data/golden-enemy.keys
@@ -100,7 +106,7 @@ run_web_tests() {
 
 run_tests() {
   echo "== Release build: the whole suite"
-  build build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON
+  build build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON -DLUMARIS_TESTS=ON -DLUMARIS_BENCH=ON
   # A test of the desktop that meets a slow moment gets one more try.
   ctest --test-dir build/release --output-on-failure -j "$JOBS" --repeat until-pass:2
 
@@ -126,8 +132,8 @@ run_tests() {
 }
 
 # Builds the release tree and packs it; prints the package's path.
-make_package() {
-  build build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON >&2
+make_package() {  # make_package [cmake options...]
+  build build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON "$@" >&2
   rm -f build/package/lumaris_*.deb
   cpack --config build/release/CPackConfig.cmake -B build/package >&2
   echo build/package/lumaris_*.deb
@@ -308,12 +314,13 @@ case "${1:-}" in
   run)
     shift
     install_missing "${RUN_PACKAGES[@]}"
-    configure build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON
+    # A player's build leaves the tests and benchmarks out, and what they need.
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON -DLUMARIS_TESTS=OFF -DLUMARIS_BENCH=OFF
     cmake --build build/release -j "$JOBS" --target lumaris
     exec build/release/bin/lumaris "$@"
     ;;
   web)
-    install_missing
+    install_missing "${WEB_PACKAGES[@]}"
     serve_web
     ;;
   test)
@@ -334,7 +341,7 @@ case "${1:-}" in
     ;;
   package)
     install_missing "${PACKAGE_PACKAGES[@]}"
-    make_package
+    make_package -DLUMARIS_TESTS=OFF -DLUMARIS_BENCH=OFF
     ;;
   *)
     echo "usage: $0 run [lumaris options] | web | test | test-arm64 | test-windows | package" >&2
