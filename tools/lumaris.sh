@@ -276,6 +276,8 @@ WINDOWS_BUILD=build/windows
 # crash then exits 5 instead of waiting for a click) and no Mono or Gecko.
 start_wine() {
   export WINEPREFIX=$PWD/$WINDOWS_BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # A server left by an earlier run would outlive its prefix.
+  [ -d "$WINEPREFIX" ] && { wineserver -k 2>/dev/null || true; }
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1
