@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "Backends/Headless/HeadlessBackend.h"
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/Forms.h"
-#include "Backends/Headless/HeadlessBackend.h"
 
 namespace Bench {
 

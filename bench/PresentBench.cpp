@@ -2,15 +2,14 @@
 // against the straightforward path (a 24-bit streaming texture updated and
 // copied every frame). Both run under SDL's offscreen video driver with the
 // software renderer, so the figures do not depend on a GPU or a desktop.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "Platform/Backends.h"
 #include "Backends/Sdl/SdlBackend.h"
+#include "Platform/Backends.h"
 #include "Subunit7/SpriteSheet.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "Backends/Headless/HeadlessBackend.h"
 #include "DDUtils/DDUtils.h"
 #include "Platform/Exception.h"
-#include "Backends/Headless/HeadlessBackend.h"
 
 namespace Probe {
 

@@ -19,8 +19,10 @@ Subunit7::Extended Operand(const uint8_t* bytes) {
     std::memcpy(&significand, bytes, 8);
     std::memcpy(&signExponent, bytes + 8, 2);
     constexpr uint64_t IntegerBit = uint64_t{1} << 63;
-    if ((signExponent & 0x7FFF) == 0) significand &= ~IntegerBit;
-    else significand |= IntegerBit;
+    if ((signExponent & 0x7FFF) == 0)
+        significand &= ~IntegerBit;
+    else
+        significand |= IntegerBit;
     return Subunit7::Extended::FromBits(signExponent, significand);
 }
 

@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
     BmpOptions rgb32;
     rgb32.BitsPerPixel = 32;
     bool ok = Write(dir, "rgb24-bottom-up.bmp", Picture(6, 4), BmpOptions{}) &&
-              Write(dir, "rgb24-top-down.bmp", Picture(6, 4), topDown) &&
-              Write(dir, "pal8.bmp", Picture(5, 3), pal8) && Write(dir, "pal4.bmp", Picture(5, 3), pal4) &&
-              Write(dir, "rle8.bmp", Picture(7, 3), rle8) && Write(dir, "rgb32.bmp", Picture(4, 4), rgb32) &&
+              Write(dir, "rgb24-top-down.bmp", Picture(6, 4), topDown) && Write(dir, "pal8.bmp", Picture(5, 3), pal8) &&
+              Write(dir, "pal4.bmp", Picture(5, 3), pal4) && Write(dir, "rle8.bmp", Picture(7, 3), rle8) &&
+              Write(dir, "rgb32.bmp", Picture(4, 4), rgb32) &&
               Write(dir, "rgb24-row-padding.bmp", Picture(3, 5), BmpOptions{});
     if (!ok) std::fprintf(stderr, "make_corpus: cannot write into %s\n", dir.c_str());
     return ok ? 0 : 1;

@@ -9,7 +9,7 @@ if ! command -v "$format" >/dev/null; then
     exit 2
 fi
 if [ $# -eq 0 ]; then
-    mapfile -t files < <(find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | sort)
+    mapfile -t files < <(find src tests bench fuzz tools web -name '*.cpp' -o -name '*.h' | sort)
 else
     files=("$@")
 fi

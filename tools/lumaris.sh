@@ -105,6 +105,9 @@ run_web_tests() {
 }
 
 run_tests() {
+  echo "== Format: every C++ file as .clang-format has it"
+  tools/check-format.sh
+
   echo "== Release build: the whole suite"
   build build/release -DCMAKE_BUILD_TYPE=Release -DLUMARIS_VIDEO=ON -DLUMARIS_TESTS=ON -DLUMARIS_BENCH=ON
   # A test of the desktop that meets a slow moment gets one more try.

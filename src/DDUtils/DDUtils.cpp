@@ -91,8 +91,7 @@ IDirectDrawSurface* LoadBitmapSurface(IDirectDraw* dd, const std::string& name, 
     desc.dwWidth = static_cast<uint32_t>(info.bmWidth);
     desc.dwHeight = static_cast<uint32_t>(info.bmHeight);
     IDirectDrawSurface* surface = nullptr;
-    if (dd == nullptr || dd->CreateSurface(&desc, &surface, nullptr) != DD_OK)
-        throw Exception("CreateSurface failed");
+    if (dd == nullptr || dd->CreateSurface(&desc, &surface, nullptr) != DD_OK) throw Exception("CreateSurface failed");
     try {
         DDCopyBitmap(surface, bitmap.get(), 0, 0, 0, 0);
     } catch (...) {

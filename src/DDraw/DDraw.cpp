@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-
 namespace DDraw {
 
 namespace {
@@ -335,7 +334,8 @@ void IDirectDrawSurface::CopyKeyedRows(IDirectDrawSurface& source, const RECT& o
             const int64_t from = std::max<int64_t>(run->begin, left);
             const int64_t to = std::min<int64_t>(run->end, right);
             if (from < to)
-                std::memcpy(q + from * 3, bytes + run->at + (from - run->begin) * 3, static_cast<size_t>(to - from) * 3);
+                std::memcpy(q + from * 3, bytes + run->at + (from - run->begin) * 3,
+                            static_cast<size_t>(to - from) * 3);
         }
     }
 }
@@ -379,8 +379,7 @@ HRESULT IDirectDrawSurface::Restore() {
     if (HRESULT fault = Before(DDCall::Restore)) return fault;
     DisplayBackend& backend = owner_->backend_;
     FaultPlan* plan = backend.Faults();
-    if ((plan != nullptr && plan->ConsumeRestoreFailure()) || !backend.DisplayAvailable())
-        return DDERR_NOEXCLUSIVEMODE;
+    if ((plan != nullptr && plan->ConsumeRestoreFailure()) || !backend.DisplayAvailable()) return DDERR_NOEXCLUSIVEMODE;
     // The back buffer belongs to the primary's chain and comes back with it.
     if (backBuffer_) return attached_->Restore();
     for (IDirectDrawSurface* s : {this, primary_ ? attached_ : nullptr}) {
@@ -401,7 +400,7 @@ HRESULT IDirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
     desc->dwWidth = static_cast<uint32_t>(width_);
     desc->dwHeight = static_cast<uint32_t>(height_);
     desc->lPitch = pitch_;
-    desc->ddsCaps.dwCaps = primary_ ? DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX
+    desc->ddsCaps.dwCaps = primary_      ? DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX
                            : backBuffer_ ? DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX
                                          : DDSCAPS_OFFSCREENPLAIN;
     return DD_OK;

@@ -146,8 +146,8 @@ private:
                   int64_t dx, int64_t dy);
     void CopyKeyedRows(IDirectDrawSurface& source, const RECT& onSource, int64_t left, int64_t top, int64_t right,
                        int64_t bottom, int64_t dx, int64_t dy);
-    void CopyKeyedPixels(const IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right,
-                         int64_t bottom, int64_t dx, int64_t dy);
+    void CopyKeyedPixels(const IDirectDrawSurface& source, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                         int64_t dx, int64_t dy);
 
     IDirectDraw* owner_;
     int32_t width_;
@@ -170,7 +170,8 @@ private:
 class IDirectDraw {
 public:
     HRESULT SetCooperativeLevel(HWND window, uint32_t flags);
-    HRESULT SetDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t refreshRate, uint32_t flags);
+    HRESULT SetDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t refreshRate,
+                           uint32_t flags);
     HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface, void* outer);
     HRESULT FlipToGDISurface();
     uint32_t Release();

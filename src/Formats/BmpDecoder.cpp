@@ -192,8 +192,8 @@ std::optional<BmpHeader> ReadHeaders(std::span<const uint8_t> file) {
 }
 
 bool HasAcceptedSize(const BmpHeader& header) {
-    return header.Width > 0 && header.Height > 0 && header.Width <= MaxBitmapSide &&
-           header.Height <= MaxBitmapSide && header.Width * header.Height <= MaxBitmapPixels;
+    return header.Width > 0 && header.Height > 0 && header.Width <= MaxBitmapSide && header.Height <= MaxBitmapSide &&
+           header.Width * header.Height <= MaxBitmapPixels;
 }
 
 bool IsContiguous(uint32_t mask) {
@@ -217,16 +217,11 @@ bool AreUsableMasks(const std::array<uint32_t, 3>& masks, uint16_t bitsPerPixel)
 bool IsSupportedFormat(const BmpHeader& header) {
     const uint16_t bits = header.BitsPerPixel;
     switch (header.Compression) {
-        case CompressionRgb:
-            return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-        case CompressionRle8:
-            return bits == 8 && !header.TopDown;
-        case CompressionRle4:
-            return bits == 4 && !header.TopDown;
-        case CompressionBitfields:
-            return (bits == 16 || bits == 32) && AreUsableMasks(header.Masks, bits);
-        default:
-            return false;
+        case CompressionRgb: return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        case CompressionRle8: return bits == 8 && !header.TopDown;
+        case CompressionRle4: return bits == 4 && !header.TopDown;
+        case CompressionBitfields: return (bits == 16 || bits == 32) && AreUsableMasks(header.Masks, bits);
+        default: return false;
     }
 }
 
@@ -370,8 +365,7 @@ bool DecodeRow(std::span<const uint8_t> stored, const PixelFormat& format, Canva
     switch (format.BitsPerPixel) {
         case 1:
         case 4:
-        case 8:
-            return DecodePalettedRow(bytes, format, canvas, row);
+        case 8: return DecodePalettedRow(bytes, format, canvas, row);
         case 24:
             // Stored as we keep it, blue green red: the row as it is.
             if (stored.size() >= static_cast<size_t>(format.Width) * 3) {
@@ -380,10 +374,8 @@ bool DecodeRow(std::span<const uint8_t> stored, const PixelFormat& format, Canva
             }
             return DecodeRgbRow(bytes, format, canvas, row);
         case 16:
-        case 32:
-            return DecodeMaskedRow(bytes, format, canvas, row);
-        default:
-            return false;
+        case 32: return DecodeMaskedRow(bytes, format, canvas, row);
+        default: return false;
     }
 }
 
@@ -400,8 +392,8 @@ std::optional<DecodedBitmap> DecodeUncompressed(std::span<const uint8_t> file, c
     const PixelFormat format{header.Width, header.BitsPerPixel, std::move(palette), MasksFor(header)};
     Canvas canvas(header.Width, header.Height, Colour{});
     for (int64_t stored = 0; stored < header.Height; ++stored) {
-        const auto bytes = Slice(file, header.PixelOffset + static_cast<uint64_t>(stored * stride),
-                                 static_cast<uint64_t>(rowBytes));
+        const auto bytes =
+            Slice(file, header.PixelOffset + static_cast<uint64_t>(stored * stride), static_cast<uint64_t>(rowBytes));
         const int64_t row = header.TopDown ? stored : header.Height - 1 - stored;
         if (!bytes || !DecodeRow(*bytes, format, canvas, row)) return std::nullopt;
     }

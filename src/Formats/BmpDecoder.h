@@ -23,7 +23,8 @@ struct DecodedBitmap {
 inline constexpr int32_t MaxBitmapSide = 16384;
 inline constexpr int64_t MaxBitmapPixels = int64_t{1} << 25;
 
-// Decodes a whole BMP file held in memory; nothing when the bytes are not a bitmap that can be read completely and correctly.
+// Decodes a whole BMP file held in memory; nothing when the bytes are not a bitmap that can be read completely and
+// correctly.
 std::optional<DecodedBitmap> DecodeBmp(std::span<const uint8_t> file);
 
 // Reads a whole regular file (at most 256 MiB); nothing when it is missing, not a regular file, unreadable or too big.

@@ -52,7 +52,8 @@ std::string DescribeBmpFault(const std::string& path) {
     const std::string name = file.filename().string();
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
-    if (status.type() == fs::file_type::not_found) return name + " is missing from " + file.parent_path().string() + ".";
+    if (status.type() == fs::file_type::not_found)
+        return name + " is missing from " + file.parent_path().string() + ".";
     if (error) return name + " cannot be read: " + error.message() + ".";
     if (status.type() != fs::file_type::regular) return name + " is not a file.";
     const uintmax_t size = fs::file_size(file, error);

@@ -1,10 +1,10 @@
 // The Windows side of Platform/Host.h. Only this file of the platform layer
 // includes windows.h.
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <process.h>
-#include <windows.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -67,7 +67,8 @@ int ProcessId() { return _getpid(); }
 bool LockOpenFile(int fd) {
     HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     OVERLAPPED whole{};
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) return true;
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole))
+        return true;
     // A file system without locks is written unlocked.
     return GetLastError() != ERROR_LOCK_VIOLATION;
 }

@@ -44,7 +44,9 @@ TBasic::TBasic(Platform::TApplication& application) : TForm(application, Designe
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
     OnPaint = [this](TObject* sender) { FormPaint(sender); };
-    OnKeyDown = [this](TObject* sender, uint16_t& key, Platform::TShiftState shift) { FormKeyDown(sender, key, shift); };
+    OnKeyDown = [this](TObject* sender, uint16_t& key, Platform::TShiftState shift) {
+        FormKeyDown(sender, key, shift);
+    };
 }
 
 // --- start-up and shut-down ----------------------------------------------------
@@ -169,9 +171,8 @@ void TBasic::UpdateFrame() {
 }
 
 void TBasic::RenderFrame() {
-    RetryUntilChecked(*this, [this] {
-        return BackBuffer()->BltFast(0, 0, BackgroundSurface(), &WholeScreen, DDBLTFAST_NOCOLORKEY);
-    });
+    RetryUntilChecked(
+        *this, [this] { return BackBuffer()->BltFast(0, 0, BackgroundSurface(), &WholeScreen, DDBLTFAST_NOCOLORKEY); });
     RunObjectPass();
 }
 

@@ -36,12 +36,12 @@ enum class DDCall : uint8_t {
 
 struct FaultRule {
     DDCall call = DDCall::BltFast;
-    uint64_t first = 1;   // number (from 1) of the first call of this kind that the rule hits
-    uint64_t every = 0;   // 0: hit once; n: hit again every n calls after the first
-    uint64_t count = 1;   // consecutive calls hit at each occurrence
-    HRESULT result = 0;  // answer of a hit call (0: go on with the call)
-    bool loseSurfaces = false;     // a hit takes every surface's memory away
-    int restoreFailures = 0;       // ...and makes this many following Restore calls fail
+    uint64_t first = 1;         // number (from 1) of the first call of this kind that the rule hits
+    uint64_t every = 0;         // 0: hit once; n: hit again every n calls after the first
+    uint64_t count = 1;         // consecutive calls hit at each occurrence
+    HRESULT result = 0;         // answer of a hit call (0: go on with the call)
+    bool loseSurfaces = false;  // a hit takes every surface's memory away
+    int restoreFailures = 0;    // ...and makes this many following Restore calls fail
 };
 
 class FaultPlan {

@@ -1,6 +1,5 @@
 #include "Platform/Forms.h"
 
-
 #include <climits>
 #include <cstring>
 

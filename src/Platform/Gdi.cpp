@@ -18,7 +18,7 @@ struct GdiBitmap {
 };
 
 struct GdiDC {
-    PixelTarget target;         // set for a surface's context
+    PixelTarget target;          // set for a surface's context
     HBITMAP selected = nullptr;  // set for a memory context
 };
 
@@ -126,8 +126,7 @@ std::vector<DecodedFile>& DecodedFiles() {
     return files;
 }
 
-std::optional<DecodedBitmap> DecodeFile(const std::string& name, std::vector<uint8_t>&& bytes, int32_t cx,
-                                        int32_t cy) {
+std::optional<DecodedBitmap> DecodeFile(const std::string& name, std::vector<uint8_t>&& bytes, int32_t cx, int32_t cy) {
     std::vector<DecodedFile>& kept = DecodedFiles();
     for (const DecodedFile& file : kept)
         if (file.name == name && file.cx == cx && file.cy == cy && file.bytes == bytes) return file.bitmap;
@@ -235,7 +234,9 @@ BOOL DeleteObject(HGDIOBJ object) {
     return 1;
 }
 
-void AddBitmapResource(const std::string& name, std::vector<uint8_t> bmpFile) { Resources()[name] = std::move(bmpFile); }
+void AddBitmapResource(const std::string& name, std::vector<uint8_t> bmpFile) {
+    Resources()[name] = std::move(bmpFile);
+}
 void ClearBitmapResources() { Resources().clear(); }
 
 int LiveGdiBitmaps() { return liveBitmaps; }

@@ -9,9 +9,18 @@ namespace {
 // The sided keys behind each generic modifier.
 bool SidesOf(int vk, int& left, int& right) {
     switch (vk) {
-        case VK_SHIFT: left = VK_LSHIFT; right = VK_RSHIFT; return true;
-        case VK_CONTROL: left = VK_LCONTROL; right = VK_RCONTROL; return true;
-        case VK_MENU: left = VK_LMENU; right = VK_RMENU; return true;
+        case VK_SHIFT:
+            left = VK_LSHIFT;
+            right = VK_RSHIFT;
+            return true;
+        case VK_CONTROL:
+            left = VK_LCONTROL;
+            right = VK_RCONTROL;
+            return true;
+        case VK_MENU:
+            left = VK_LMENU;
+            right = VK_RMENU;
+            return true;
         default: return false;
     }
 }

@@ -20,8 +20,8 @@ TMsg KeyMessage(int vk, int sided, bool down, int32_t modifiers, HWND window, Ke
     TMsg msg;
     msg.message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     msg.wParam = static_cast<uint32_t>(vk);
-    msg.lParam = (modifiers & ModifierMask) | ((sided & SidedMask) << SidedShift) |
-                 (source == KeySource::Pad ? FromPad : 0);
+    msg.lParam =
+        (modifiers & ModifierMask) | ((sided & SidedMask) << SidedShift) | (source == KeySource::Pad ? FromPad : 0);
     msg.window = window;
     return msg;
 }

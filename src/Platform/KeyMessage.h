@@ -23,8 +23,7 @@ struct KeyTransition {
 // The message of a key going down or up: WM_SYSKEYDOWN/WM_SYSKEYUP while Alt
 // is held (or for Alt itself), as Alt+F4 is a system key, else
 // WM_KEYDOWN/WM_KEYUP. modifiers: the KEYMOD_* bits held meanwhile.
-TMsg KeyMessage(int vk, int sided, bool down, int32_t modifiers, HWND window,
-                KeySource source = KeySource::Keyboard);
+TMsg KeyMessage(int vk, int sided, bool down, int32_t modifiers, HWND window, KeySource source = KeySource::Keyboard);
 
 // The key transition a message carries; nothing for other messages.
 std::optional<KeyTransition> KeyTransitionOf(const TMsg& msg);

@@ -151,8 +151,8 @@ __attribute__((target("ssse3"))) void ScaleRowsSsse3(const uint8_t* source, int3
 
 template <int32_t Fixed>
 __attribute__((target("avx2"))) void ScaleRowsAvx2(const uint8_t* source, int32_t sourcePitch, uint8_t* target,
-                                                   int32_t targetPitch, int32_t width, int32_t height,
-                                                   int32_t anyScale, const BytePlan& plan, uint32_t fill) {
+                                                   int32_t targetPitch, int32_t width, int32_t height, int32_t anyScale,
+                                                   const BytePlan& plan, uint32_t fill) {
     const int32_t scale = Fixed != 0 ? Fixed : anyScale;
     ShuffleMasks table;
     BuildMasks(plan, scale, table);
@@ -271,8 +271,8 @@ void Convert24To32ScaledWith(ConvertKernel kernel, const uint8_t* source, int32_
     BytePlan plan;
     const bool shuffles = kernel != ConvertKernel::Plain && KernelRuns(kernel) && scale <= MaxShuffleScale &&
                           PlanBytes(redLow, layout, plan);
-    using Kernel = void (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t, int32_t, const BytePlan&,
-                            uint32_t);
+    using Kernel =
+        void (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t, int32_t, const BytePlan&, uint32_t);
     Kernel run = nullptr;
     if (shuffles && kernel == ConvertKernel::Avx2)
         run = scale == 1 ? ScaleRowsAvx2<1> : scale == 2 ? ScaleRowsAvx2<2> : ScaleRowsAvx2<0>;
@@ -290,8 +290,8 @@ void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint
     Convert24To32Scaled(source, sourcePitch, redLow, target, targetPitch, width, height, 1, layout);
 }
 
-void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target,
-                         int32_t targetPitch, int32_t width, int32_t height, int32_t scale, const Layout32& layout) {
+void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,
+                         int32_t width, int32_t height, int32_t scale, const Layout32& layout) {
     static const ConvertKernel fastest = Fastest();
     Convert24To32ScaledWith(fastest, source, sourcePitch, redLow, target, targetPitch, width, height, scale, layout);
 }

@@ -22,8 +22,8 @@ void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint
                    int32_t width, int32_t height, const Layout32& layout);
 
 // The same, each pixel shown as a square of scale x scale pixels.
-void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target,
-                         int32_t targetPitch, int32_t width, int32_t height, int32_t scale, const Layout32& layout);
+void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,
+                         int32_t width, int32_t height, int32_t scale, const Layout32& layout);
 
 // The ways of converting. Convert24To32Scaled takes the fastest this
 // processor runs; each gives the same bytes as Plain.

@@ -19,7 +19,9 @@ using Clock = std::chrono::steady_clock;
 class FrameTimer final : public MainUnt7::FrameObserver {
 public:
     // Room for a usual run at once; a longer one grows as it goes.
-    explicit FrameTimer(uint64_t expected) { times_.reserve(static_cast<size_t>(std::min<uint64_t>(expected, 1u << 16))); }
+    explicit FrameTimer(uint64_t expected) {
+        times_.reserve(static_cast<size_t>(std::min<uint64_t>(expected, 1u << 16)));
+    }
     void FrameBegin(uint32_t) override {
         begin_ = Clock::now();
         if (times_.empty()) first_ = begin_;

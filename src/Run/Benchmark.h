@@ -36,8 +36,8 @@ private:
 
 struct BenchmarkFigures {
     uint64_t frames = 0;
-    double seconds = 0;     // from the first frame's start to the last one's end
-    double medianMs = 0;    // frame times
+    double seconds = 0;   // from the first frame's start to the last one's end
+    double medianMs = 0;  // frame times
     double p99Ms = 0;
 };
 

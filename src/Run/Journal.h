@@ -83,16 +83,16 @@ private:
     RecordingLines lines_;
 
     Platform::HWND window_ = 0;
-    uint64_t frame_ = 1;                // the frame clock readings count for
-    bool frameOpen_ = false;            // begun, not ended yet
-    std::vector<uint32_t> readings_;    // the frame's, in order
-    std::vector<uint32_t> frameReadings_;  // the frame's, once it ended
-    uint32_t frameTick_ = 0;            // the frame's own reading, for the trace
+    uint64_t frame_ = 1;                    // the frame clock readings count for
+    bool frameOpen_ = false;                // begun, not ended yet
+    std::vector<uint32_t> readings_;        // the frame's, in order
+    std::vector<uint32_t> frameReadings_;   // the frame's, once it ended
+    uint32_t frameTick_ = 0;                // the frame's own reading, for the trace
     std::vector<Platform::KeyPoll> polls_;  // the frame's, once it ended
-    uint16_t heldKeys_ = 0;             // served in the frame before
-    bool playAgain_ = false;            // the frame starts a new round if the last is over
-    std::deque<Platform::TMsg> ahead_;   // taken from the backend with a key message, applied
-    std::deque<Platform::TMsg> posted_;  // posted while messages were ahead
+    uint16_t heldKeys_ = 0;                 // served in the frame before
+    bool playAgain_ = false;                // the frame starts a new round if the last is over
+    std::deque<Platform::TMsg> ahead_;      // taken from the backend with a key message, applied
+    std::deque<Platform::TMsg> posted_;     // posted while messages were ahead
     uint64_t framesCompleted_ = 0;
     std::string outOfStep_;
 };

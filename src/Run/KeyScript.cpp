@@ -17,11 +17,11 @@ namespace Run {
 
 const std::vector<ScriptKeyInfo>& ScriptKeys() {
     static const std::vector<ScriptKeyInfo> keys = {
-        {"Left", KeyLeft, Platform::VK_LEFT},      {"Right", KeyRight, Platform::VK_RIGHT},
-        {"Up", KeyUp, Platform::VK_UP},            {"Down", KeyDown, Platform::VK_DOWN},
-        {"Ctrl", KeyCtrl, Platform::VK_CONTROL},   {"Alt", KeyAlt, Platform::VK_MENU},
-        {"Shift", KeyShift, Platform::VK_SHIFT},   {"Esc", KeyEsc, Platform::VK_ESCAPE},
-        {"F12", KeyF12, Platform::VK_F12},         {"Enter", KeyEnter, Platform::VK_RETURN},
+        {"Left", KeyLeft, Platform::VK_LEFT},    {"Right", KeyRight, Platform::VK_RIGHT},
+        {"Up", KeyUp, Platform::VK_UP},          {"Down", KeyDown, Platform::VK_DOWN},
+        {"Ctrl", KeyCtrl, Platform::VK_CONTROL}, {"Alt", KeyAlt, Platform::VK_MENU},
+        {"Shift", KeyShift, Platform::VK_SHIFT}, {"Esc", KeyEsc, Platform::VK_ESCAPE},
+        {"F12", KeyF12, Platform::VK_F12},       {"Enter", KeyEnter, Platform::VK_RETURN},
     };
     return keys;
 }
@@ -156,8 +156,8 @@ bool IsRecordingHeader(const std::string& line) {
 }
 
 std::optional<RecordingInfo> ParseRecordingHeader(const std::string& line, std::string& problem) {
-    const std::string malformed = "bad recording header (expected \"" + HeaderStart +
-                                  "<format>: lumaris <version>, bitmaps <SHA-256>; ...\")";
+    const std::string malformed =
+        "bad recording header (expected \"" + HeaderStart + "<format>: lumaris <version>, bitmaps <SHA-256>; ...\")";
     problem = malformed;
     const size_t colon = line.find(": lumaris ", HeaderStart.size());
     const size_t comma = line.find(", bitmaps ", colon == std::string::npos ? 0 : colon);
@@ -215,7 +215,8 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
         std::optional<uint64_t> count = ParseCount(countText);
         std::optional<uint16_t> keys;
         if (!count)
-            problem = "expected a frame count from 1 to " + std::to_string(MaxScriptFrames) + ", got " + Quote(countText);
+            problem =
+                "expected a frame count from 1 to " + std::to_string(MaxScriptFrames) + ", got " + Quote(countText);
         else if (script.total_ + *count > MaxScriptFrames)
             problem = "the counts add up to more than " + std::to_string(MaxScriptFrames) + " frames";
         else if (keysText.empty())
@@ -245,10 +246,10 @@ std::optional<KeyScript> KeyScript::Load(const std::string& path, std::string& e
     std::optional<std::vector<uint8_t>> bytes =
         Platform::ReadWholeFile(path, MaxScriptBytes, Platform::FileKinds::Any, &why);
     if (!bytes) {
-        const std::string reason = why.kind == Platform::WholeFileError::Kind::TooLarge
-                                       ? "larger than " + std::to_string(MaxScriptBytes >> 20) +
-                                             " MiB, the most a key script may be"
-                                       : std::strerror(why.error);
+        const std::string reason =
+            why.kind == Platform::WholeFileError::Kind::TooLarge
+                ? "larger than " + std::to_string(MaxScriptBytes >> 20) + " MiB, the most a key script may be"
+                : std::strerror(why.error);
         error = "cannot read " + path + ": " + reason;
         return std::nullopt;
     }

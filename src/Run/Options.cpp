@@ -51,17 +51,40 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
          }},
         {"--pixel-format",
          [](Options& o, const std::string& v) {
-             if (v == "bgr") o.redMask = Platform::RedHighMask;
-             else if (v == "rgb") o.redMask = Platform::RedLowMask;
-             else return false;
+             if (v == "bgr")
+                 o.redMask = Platform::RedHighMask;
+             else if (v == "rgb")
+                 o.redMask = Platform::RedLowMask;
+             else
+                 return false;
              return true;
          }},
-        {"--capture", [](Options& o, const std::string& v) { o.captureDir = v; return !v.empty(); }},
+        {"--capture",
+         [](Options& o, const std::string& v) {
+             o.captureDir = v;
+             return !v.empty();
+         }},
         {"--capture-frames", [](Options& o, const std::string& v) { return ParseFrameList(v, o.captureFrames); }},
-        {"--trace", [](Options& o, const std::string& v) { o.traceFile = v; return !v.empty(); }},
-        {"--input", [](Options& o, const std::string& v) { o.inputFile = v; return !v.empty(); }},
-        {"--record", [](Options& o, const std::string& v) { o.recordFile = v; return !v.empty(); }},
-        {"--verify", [](Options& o, const std::string& v) { o.verifyFile = v; return !v.empty(); }},
+        {"--trace",
+         [](Options& o, const std::string& v) {
+             o.traceFile = v;
+             return !v.empty();
+         }},
+        {"--input",
+         [](Options& o, const std::string& v) {
+             o.inputFile = v;
+             return !v.empty();
+         }},
+        {"--record",
+         [](Options& o, const std::string& v) {
+             o.recordFile = v;
+             return !v.empty();
+         }},
+        {"--verify",
+         [](Options& o, const std::string& v) {
+             o.verifyFile = v;
+             return !v.empty();
+         }},
         {"--video",
          [](Options& o, const std::string& v) {
              o.videoFile = v;
@@ -69,9 +92,12 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
          }},
         {"--scale-filter",
          [](Options& o, const std::string& v) {
-             if (v == "nearest") o.scaleFilter = ScaleFilter::Nearest;
-             else if (v == "linear") o.scaleFilter = ScaleFilter::Linear;
-             else return false;
+             if (v == "nearest")
+                 o.scaleFilter = ScaleFilter::Nearest;
+             else if (v == "linear")
+                 o.scaleFilter = ScaleFilter::Linear;
+             else
+                 return false;
              return true;
          }},
         {"--fps",
@@ -110,7 +136,8 @@ const std::vector<std::string>& VirtualClockOnly() {
 
 // Options about showing the picture, which a headless run does not do.
 const std::vector<std::string>& DisplayOnly() {
-    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--scale", "--no-vsync", "--fps"};
+    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--scale", "--no-vsync",
+                                                   "--fps"};
     return names;
 }
 

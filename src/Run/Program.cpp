@@ -6,8 +6,8 @@
 
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/Backends.h"
-#include "Platform/FrameSink.h"
 #include "Platform/Forms.h"
+#include "Platform/FrameSink.h"
 #include "Platform/Input.h"
 #include "Run/Capture.h"
 #include "Run/Journal.h"

@@ -27,8 +27,8 @@ struct Backends {
 
 // How a run went, beyond its exit status.
 struct RunSummary {
-    uint64_t frames = 0;     // frames run
-    std::string outOfStep;   // where and how a replay left the recorded course, or ""
+    uint64_t frames = 0;    // frames run
+    std::string outOfStep;  // where and how a replay left the recorded course, or ""
 };
 
 // Exit statuses.

@@ -7,8 +7,8 @@ namespace Run {
 namespace {
 
 bool OneValue(const std::vector<uint32_t>& readings) {
-    return !readings.empty() && std::all_of(readings.begin(), readings.end(),
-                                            [&](uint32_t tick) { return tick == readings.front(); });
+    return !readings.empty() &&
+           std::all_of(readings.begin(), readings.end(), [&](uint32_t tick) { return tick == readings.front(); });
 }
 
 ScriptRun RunOf(uint16_t keys, const std::vector<uint32_t>& readings) {

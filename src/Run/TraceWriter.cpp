@@ -18,8 +18,9 @@ std::string TraceWriter::FailureMessage() const {
 
 void TraceWriter::FrameEnd(uint32_t frame) {
     if (!file_.IsOpen()) return;
-    file_.Write(TraceLine(frame, journal_.FrameTick(), journal_.FrameReadings(), Subunit7::RandSeed(),
-                                      journal_.FramePolls()) + '\n');
+    file_.Write(
+        TraceLine(frame, journal_.FrameTick(), journal_.FrameReadings(), Subunit7::RandSeed(), journal_.FramePolls()) +
+        '\n');
 }
 
 }  // namespace Run

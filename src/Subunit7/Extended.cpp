@@ -235,7 +235,8 @@ int32_t Truncate(const Extended& value) {
     if (x.lsb >= 0) return Indefinite;
     if (x.lsb <= -64) return 0;
     const uint64_t magnitude = x.significand >> -x.lsb;
-    if (x.negative) return magnitude > uint64_t{1} << 31 ? Indefinite : static_cast<int32_t>(-static_cast<int64_t>(magnitude));
+    if (x.negative)
+        return magnitude > uint64_t{1} << 31 ? Indefinite : static_cast<int32_t>(-static_cast<int64_t>(magnitude));
     return magnitude > uint64_t{std::numeric_limits<int32_t>::max()} ? Indefinite : static_cast<int32_t>(magnitude);
 }
 

@@ -187,8 +187,8 @@ void BlendLight(uint8_t tint, int32_t x, int32_t y, const TLightStamp* stamp, in
 
     if (view->SwapRB && (tint == 0 || tint == 2)) tint = static_cast<uint8_t>(2 - tint);
     BlendJob job;
-    job.topLeft = static_cast<uint8_t*>(lock.lpSurface) + static_cast<ptrdiff_t>(y) * lock.lPitch +
-                  static_cast<ptrdiff_t>(x) * 3;
+    job.topLeft =
+        static_cast<uint8_t*>(lock.lpSurface) + static_cast<ptrdiff_t>(y) * lock.lPitch + static_cast<ptrdiff_t>(x) * 3;
     job.pitch = lock.lPitch;
     job.stamp = stamp;
     job.w = w;

@@ -31,7 +31,7 @@ std::array<uint8_t, 6> Real6::Encode(const Extended& value) {
         ++exponent;
     }
     int biased = exponent + ExponentBias;
-    if (biased < 1) return bytes;  // too small: zero
+    if (biased < 1) return bytes;              // too small: zero
     if (biased > 255 || value.IsInfinite()) {  // too large: the largest magnitude
         biased = 255;
         kept = (uint64_t{1} << 40) - 1;

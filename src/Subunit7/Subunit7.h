@@ -11,8 +11,8 @@
 
 #include "Platform/Types.h"
 #include "Subunit7/LightStamp.h"
-#include "Subunit7/SpriteSheet.h"
 #include "Subunit7/Real6.h"
+#include "Subunit7/SpriteSheet.h"
 
 namespace Subunit7 {
 
@@ -60,8 +60,7 @@ struct TMover : TActor {
     // Creates an object of the named type; null when memory ran out.
     template <class T>
     static T* Init(uint8_t kind, int32_t x, int32_t y, int32_t energy, Real6 velX, Real6 velY, Real6 accX, Real6 accY);
-    void InitMover(uint8_t kind, int32_t x, int32_t y, int32_t energy, Real6 velX, Real6 velY, Real6 accX,
-                   Real6 accY);
+    void InitMover(uint8_t kind, int32_t x, int32_t y, int32_t energy, Real6 velX, Real6 velY, Real6 accX, Real6 accY);
     bool Fly();
 };
 

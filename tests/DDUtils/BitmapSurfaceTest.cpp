@@ -101,8 +101,8 @@ TEST_F(BitmapSurfaceTest, SourceCornerInsideTheBitmapStillFillsTheSurface) {
     BgrPicture picture = Gradient(6, 6);
     Save(dir.File("pic.bmp"), picture);
     IDirectDrawSurface* surface = DDUtils::LoadBitmapSurface(dd, dir.File("pic.bmp"), 0, 0);
-    Platform::HBITMAP bitmap = Platform::LoadImageA(0, dir.File("pic.bmp").c_str(), Platform::IMAGE_BITMAP, 0, 0,
-                                                    Platform::LR_LOADFROMFILE);
+    Platform::HBITMAP bitmap =
+        Platform::LoadImageA(0, dir.File("pic.bmp").c_str(), Platform::IMAGE_BITMAP, 0, 0, Platform::LR_LOADFROMFILE);
     DDUtils::DDCopyBitmap(surface, bitmap, 2, 3, 3, 3);
     Platform::DeleteObject(bitmap);
     EXPECT_EQ(PixelAt(surface, 0, 0).b0, picture.At(2, 3).Blue);
@@ -154,7 +154,8 @@ TEST_F(BitmapSurfaceTest, FilesThatAreNoBitmapsGiveTheMessageWithTheirPath) {
          [](const std::string& p) {
              TestSupport::BmpFile file = TestSupport::WriteBmp(Gradient(8, 8), TestSupport::BmpOptions{});
              file.Truncate(file.Bytes.size() - 30);
-             std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size());
+             std::ofstream(p, std::ios::binary)
+                 .write(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size());
          }},
         {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }},
         {"a missing file", [](const std::string&) {}},

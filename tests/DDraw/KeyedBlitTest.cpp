@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "Backends/Headless/HeadlessBackend.h"
 #include "DDUtils/DDUtils.h"
 #include "DDraw/DDraw.h"
-#include "Backends/Headless/HeadlessBackend.h"
 #include "support/BmpWriter.h"
 #include "support/GameWorld.h"
 #include "support/Surfaces.h"
@@ -149,8 +149,8 @@ TEST_P(KeyedBlitTest, TheRunsAreForgottenWheneverTheSourceMayChange) {
             for (int32_t x = 0; x < 48; ++x)
                 picture.Set(x, y, (x / 3 + y) % 4 == 0 ? TestSupport::Bgr{} : TestSupport::Bgr{9, uint8_t(x), 200});
         TestSupport::BmpFile file = TestSupport::WriteBmp(picture, TestSupport::BmpOptions{});
-        std::ofstream(bitmap, std::ios::binary).write(reinterpret_cast<const char*>(file.Bytes.data()),
-                                                      static_cast<std::streamsize>(file.Bytes.size()));
+        std::ofstream(bitmap, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.Bytes.data()), static_cast<std::streamsize>(file.Bytes.size()));
     }
     const DDCOLORKEY black{0, 0};
     struct Change {
@@ -164,7 +164,8 @@ TEST_P(KeyedBlitTest, TheRunsAreForgottenWheneverTheSourceMayChange) {
              desc.dwSize = DDSURFACEDESC_SIZE;
              ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
              auto* bytes = static_cast<uint8_t*>(desc.lpSurface);
-             for (int32_t y = 0; y < s->Height(); ++y) std::fill(bytes + y * desc.lPitch, bytes + y * desc.lPitch + 30, 0);
+             for (int32_t y = 0; y < s->Height(); ++y)
+                 std::fill(bytes + y * desc.lPitch, bytes + y * desc.lPitch + 30, 0);
              std::fill(bytes + 5 * desc.lPitch, bytes + 5 * desc.lPitch + 3 * s->Width(), 0x55);
              s->Unlock(desc.lpSurface);
          }},
@@ -214,6 +215,7 @@ TEST_P(KeyedBlitTest, TheRunsAreForgottenWheneverTheSourceMayChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelOrdersAndPadding, KeyedBlitTest,
-                         ::testing::Combine(::testing::Values(Platform::RedHighMask, Platform::RedLowMask), ::testing::Values(0, 4)));
+                         ::testing::Combine(::testing::Values(Platform::RedHighMask, Platform::RedLowMask),
+                                            ::testing::Values(0, 4)));
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "DDraw/DDraw.h"
 #include "Backends/Headless/HeadlessBackend.h"
+#include "DDraw/DDraw.h"
 #include "support/GameWorld.h"
 #include "support/Surfaces.h"
 

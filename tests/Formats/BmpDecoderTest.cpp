@@ -1,17 +1,16 @@
-#include "Formats/BmpDecoder.h"
-#include "BitmapProbe.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "BitmapProbe.h"
+#include "Formats/BmpDecoder.h"
 #include "support/BmpWriter.h"
 #include "support/Files.h"
 
@@ -138,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, BmpRoundTrip, testing::ValuesIn(RoundTripCas
 const std::vector<Bgr> TestPalette{{0, 0, 200}, {0, 200, 0}, {200, 0, 0}, {255, 255, 255}};
 
 // A bottom-up file with the given pixel data and the first `colours` entries of TestPalette.
-BmpFile HandMadeFile(uint16_t bits, uint32_t compression, int32_t width, int32_t height,
-                     std::vector<uint8_t> pixelData, size_t colours = TestPalette.size()) {
+BmpFile HandMadeFile(uint16_t bits, uint32_t compression, int32_t width, int32_t height, std::vector<uint8_t> pixelData,
+                     size_t colours = TestPalette.size()) {
     BmpLayout layout;
     layout.Width = width;
     layout.Height = height;
@@ -190,11 +189,11 @@ TEST(BmpDecoder, DecodesHandWrittenRleStreams) {
          {"0000", "0002", "1100"}},
         {"RLE4: repeats alternate nibbles, absolute runs are padded",
          HandMadeFile(4, BmpCompression::Rle4, 6, 2,
-                      {5, 0x12,                          // 1 2 1 2 1
-                       1, 0x30,                          // 3
-                       0, 0,                             // end of line
-                       0, 5, 0x23, 0x12, 0x30, 0x00,     // 2 3 1 2 3, 3 bytes padded to 4
-                       1, 0x10,                          // 1
+                      {5, 0x12,                       // 1 2 1 2 1
+                       1, 0x30,                       // 3
+                       0, 0,                          // end of line
+                       0, 5, 0x23, 0x12, 0x30, 0x00,  // 2 3 1 2 3, 3 bytes padded to 4
+                       1, 0x10,                       // 1
                        0, 1}),
          {"231231", "121213"}},
     };
@@ -297,7 +296,11 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         {"empty file", BmpFile{}},
         {"file header cut short", Truncated(rgb24, 10)},
         {"info header cut short", Truncated(rgb24, 14 + 20)},
-        {"bad magic", Edited(rgb24, [](BmpFile& f) { f.PutU8(F::Magic, 'M'); f.PutU8(F::Magic + 1, 'B'); })},
+        {"bad magic", Edited(rgb24,
+                             [](BmpFile& f) {
+                                 f.PutU8(F::Magic, 'M');
+                                 f.PutU8(F::Magic + 1, 'B');
+                             })},
         {"unknown info header size", Edited(rgb24, setHeaderSize(16))},
         {"info header reaching into the pixel data", Edited(rgb24, setHeaderSize(108))},
         // Size
@@ -307,10 +310,16 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         {"height INT32_MIN", Edited(rgb24, setHeight(INT32_MIN))},
         {"core header width 0",
          Edited(WriteBmp(picture, {.InfoHeaderSize = 12}), [](BmpFile& f) { f.PutU16(F::CoreWidth, 0); })},
-        {"width x height wrapping to 0 in 32 bits",
-         Edited(rgb24, [](BmpFile& f) { f.PutS32(F::Width, 65536); f.PutS32(F::Height, 65536); })},
-        {"width x height wrapping to 1 in 32 bits",
-         Edited(rgb24, [](BmpFile& f) { f.PutS32(F::Width, 641); f.PutS32(F::Height, 6700417); })},
+        {"width x height wrapping to 0 in 32 bits", Edited(rgb24,
+                                                           [](BmpFile& f) {
+                                                               f.PutS32(F::Width, 65536);
+                                                               f.PutS32(F::Height, 65536);
+                                                           })},
+        {"width x height wrapping to 1 in 32 bits", Edited(rgb24,
+                                                           [](BmpFile& f) {
+                                                               f.PutS32(F::Width, 641);
+                                                               f.PutS32(F::Height, 6700417);
+                                                           })},
         {"complete file wider than the limit", BlankFile(Platform::MaxBitmapSide + 1, 1)},
         {"complete file taller than the limit", BlankFile(1, Platform::MaxBitmapSide + 1)},
         {"complete file with too many pixels", BlankFile(8192, 4097)},
@@ -318,7 +327,11 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         {"bit depth 0", Edited(rgb24, setBits(0))},
         {"bit depth 2", Edited(paletted8, setBits(2))},
         {"bit depth 7", Edited(paletted8, setBits(7))},
-        {"bit depth 64", Edited(rgb32, [](BmpFile& f) { f.PutS32(F::Width, 2); f.PutU16(F::BitCount, 64); })},
+        {"bit depth 64", Edited(rgb32,
+                                [](BmpFile& f) {
+                                    f.PutS32(F::Width, 2);
+                                    f.PutU16(F::BitCount, 64);
+                                })},
         {"JPEG compression", Edited(rgb24, setCompression(4))},
         {"PNG compression", Edited(rgb24, setCompression(5))},
         {"alpha bitfields compression", Edited(bitfields16, setCompression(6))},
@@ -331,18 +344,20 @@ TEST(BmpDecoder, RejectsMalformedFiles) {
         {"bitfields mask with a gap", Edited(bitfields16, setGreenMask(0x06E0))},
         {"bitfields mask outside 16 bits", Edited(bitfields16, setGreenMask(0x70000))},
         {"bitfields masks overlapping", Edited(bitfields16, setGreenMask(0x0FE0))},
-        {"bitfields masks all zero",
-         Edited(bitfields16, [](BmpFile& f) { for (size_t i = 0; i < 3; ++i) f.PutU32(F::Masks + 4 * i, 0); })},
+        {"bitfields masks all zero", Edited(bitfields16,
+                                            [](BmpFile& f) {
+                                                for (size_t i = 0; i < 3; ++i) f.PutU32(F::Masks + 4 * i, 0);
+                                            })},
         {"bitfields masks cut off", Truncated(bitfields16, F::Masks + 6)},
         {"RLE with rows from the top", Edited(rle8, setHeight(-3))},
         // Palette
         {"palette cut short", Truncated(paletted8, paletteOf8 + 5)},
         {"palette running into the pixel data", Edited(paletted8, setPixelOffset(paletteOf8 + 4))},
-        {"more colours than 4 bits allow",
-         Built(LayoutBmp(picture, {.BitsPerPixel = 4}), [](BmpLayout& l) {
-             l.Palette.resize(17);
-             l.ColoursUsed = 17;
-         })},
+        {"more colours than 4 bits allow", Built(LayoutBmp(picture, {.BitsPerPixel = 4}),
+                                                 [](BmpLayout& l) {
+                                                     l.Palette.resize(17);
+                                                     l.ColoursUsed = 17;
+                                                 })},
         {"8-bit index beyond the palette",
          Built(LayoutBmp(picture, {.BitsPerPixel = 8}), [](BmpLayout& l) { l.PixelData[0] = 6; })},
         {"4-bit index beyond the palette",
@@ -417,7 +432,8 @@ TEST_F(ReadWholeFileTest, GivesNothingForWhatIsNotAReadableRegularFile) {
         {"directory", dir_.string()},
         {"file over 256 MiB", oversized},
     };
-#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)  // no FIFOs in node's file system as emscripten sees it, nor on Windows
+#if !defined(__EMSCRIPTEN__) && \
+    !defined(_WIN32)  // no FIFOs in node's file system as emscripten sees it, nor on Windows
     const std::string fifo = PathOf("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // must not wait for a writer
     cases.emplace_back("FIFO", fifo);

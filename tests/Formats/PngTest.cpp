@@ -1,7 +1,6 @@
 // PNG captures: the pixels come back exactly, the files are compressed, and
 // every way a picture cannot be written is reported.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -46,8 +45,8 @@ TEST(PngTest, PicturesOfAnyShapeAndContentComeBackExactly) {
         const char* what;
         int32_t width, height;
     };
-    for (const Case& c : {Case{"one pixel", 1, 1}, Case{"odd width", 3, 2}, Case{"one tall column", 1, 300},
-                          Case{"noise", 97, 31}}) {
+    for (const Case& c :
+         {Case{"one pixel", 1, 1}, Case{"odd width", 3, 2}, Case{"one tall column", 1, 300}, Case{"noise", 97, 31}}) {
         std::vector<uint8_t> rgb(static_cast<size_t>(c.width) * c.height * 3);
         uint32_t state = 12345;
         for (uint8_t& byte : rgb) byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);

@@ -1,7 +1,6 @@
 // What an installation ships beside the program: its version, its manual
 // page and its icon.
 #include <gtest/gtest.h>
-
 #include <png.h>
 
 #include <set>

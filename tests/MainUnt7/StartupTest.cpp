@@ -65,7 +65,8 @@ TEST(StartupTest, ThePixelFormatDecidesTheByteOrder) {
         bool swapRB;
         bool starts;
     };
-    for (const Case& c : {Case{Platform::RedHighMask, false, true}, Case{Platform::RedLowMask, true, true}, Case{0x00FF00, false, false}}) {
+    for (const Case& c : {Case{Platform::RedHighMask, false, true}, Case{Platform::RedLowMask, true, true},
+                          Case{0x00FF00, false, false}}) {
         SCOPED_TRACE(c.redMask);
         Platform::HeadlessOptions options = TestSupport::QuietOptions();
         options.redMask = c.redMask;
@@ -125,8 +126,7 @@ TEST(StartupTest, ShutDownDisposesTheSceneThenReleasesInOrder) {
             released.push_back(object);
         }
     };
-    std::vector<const void*> expected{basic.Primary, basic.SpriteSurface(), basic.BackgroundSurface(),
-                                      basic.DDObject};
+    std::vector<const void*> expected{basic.Primary, basic.SpriteSurface(), basic.BackgroundSurface(), basic.DDObject};
     world.application->DestroyForms();
     EXPECT_EQ(released, expected);
     EXPECT_EQ(DDraw::LiveDirectDrawObjects(), 0);

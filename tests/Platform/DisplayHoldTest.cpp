@@ -1,10 +1,10 @@
 // The backends' one set of rules for holding the display: what a loss takes,
 // when it counts, and the minimise reports.
-#include "Platform/DisplayHold.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "Platform/DisplayHold.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 // Key messages as every backend builds them: which are the system's, and
 // that the journal reads back the key, its side and its layer.
-#include "Platform/KeyMessage.h"
-
 #include <gtest/gtest.h>
 
+#include "Platform/KeyMessage.h"
 #include "Platform/VirtualKeys.h"
 
 namespace {

@@ -20,10 +20,10 @@ uint32_t Expected(const uint8_t* p, bool redLow, const Layout32& layout) {
 TEST(PresentationTest, ConversionMatchesThePlainLoopInEveryLayoutAndOrder) {
     std::mt19937 random(7);
     const Layout32 layouts[] = {
-        {16, 8, 0, 0xFF000000},  // ARGB8888 / XRGB8888
-        {0, 8, 16, 0xFF000000},  // ABGR8888
-        {24, 16, 8, 0x000000FF}, // RGBA8888
-        {8, 16, 24, 0x000000FF}, // BGRA8888
+        {16, 8, 0, 0xFF000000},   // ARGB8888 / XRGB8888
+        {0, 8, 16, 0xFF000000},   // ABGR8888
+        {24, 16, 8, 0x000000FF},  // RGBA8888
+        {8, 16, 24, 0x000000FF},  // BGRA8888
     };
     for (const Layout32& layout : layouts)
         for (bool redLow : {false, true})
@@ -37,8 +37,8 @@ TEST(PresentationTest, ConversionMatchesThePlainLoopInEveryLayoutAndOrder) {
                     for (uint8_t& byte : source) byte = static_cast<uint8_t>(random());
                     const int32_t targetPitch = width * scale * 4 + 8;
                     std::vector<uint8_t> target(static_cast<size_t>(targetPitch) * height * scale + 4, 0xAB);
-                    Platform::Convert24To32Scaled(source.data(), sourcePitch, redLow, target.data(), targetPitch,
-                                                  width, height, scale, layout);
+                    Platform::Convert24To32Scaled(source.data(), sourcePitch, redLow, target.data(), targetPitch, width,
+                                                  height, scale, layout);
                     for (int32_t y = 0; y < height * scale; ++y) {
                         const uint8_t* row = target.data() + static_cast<size_t>(y) * targetPitch;
                         for (int32_t x = 0; x < width * scale; ++x) {
@@ -60,9 +60,9 @@ TEST(PresentationTest, EveryKernelGivesThePlainBytes) {
     using Platform::ConvertKernel;
     std::mt19937 random(11);
     const Layout32 layouts[] = {
-        {16, 8, 0, 0xFF000000}, {0, 8, 16, 0xFF000000}, {24, 16, 8, 0x000000FF},
+        {16, 8, 0, 0xFF000000},  {0, 8, 16, 0xFF000000}, {24, 16, 8, 0x000000FF},
         {8, 16, 24, 0x000000FF}, {16, 8, 0, 0},  // no fill
-        {5, 13, 21, 0xFF000000},                   // channels off the byte boundaries
+        {5, 13, 21, 0xFF000000},                 // channels off the byte boundaries
     };
     int checked = 0;
     for (ConvertKernel kernel : {ConvertKernel::Ssse3, ConvertKernel::Avx2}) {
@@ -71,9 +71,9 @@ TEST(PresentationTest, EveryKernelGivesThePlainBytes) {
             for (bool redLow : {false, true})
                 for (int32_t width : {1, 5, 6, 9, 10, 11, 17, 640})
                     for (int32_t scale : {1, 2, 3, 4, 5, 8, 9}) {
-                        SCOPED_TRACE(testing::Message() << "kernel " << int(kernel) << " red at " << layout.redShift
-                                                        << (redLow ? " red low" : "") << " width " << width
-                                                        << " scale " << scale);
+                        SCOPED_TRACE(testing::Message()
+                                     << "kernel " << int(kernel) << " red at " << layout.redShift
+                                     << (redLow ? " red low" : "") << " width " << width << " scale " << scale);
                         const int32_t height = 2 + int32_t(random() % 3);
                         const int32_t sourcePitch = width * 3 + int32_t(random() % 8);
                         // Exactly the rows' bytes, so a read past the last row's end shows

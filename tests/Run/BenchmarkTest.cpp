@@ -2,7 +2,6 @@
 // are the nearest-rank median and 99th percentile, and the program prints
 // them on one line.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -117,8 +116,8 @@ TEST(BenchmarkTest, TheProgramPrintsOneLine) {
         std::vector<std::string> args;
         const char* frames;
     };
-    for (const Case& c : {Case{{"--benchmark", "--frames", "40"}, "40"},
-                          Case{{"--benchmark", "--input", dir.File("keys")}, "50"}}) {
+    for (const Case& c :
+         {Case{{"--benchmark", "--frames", "40"}, "40"}, Case{{"--benchmark", "--input", dir.File("keys")}, "50"}}) {
         TestSupport::ProcessResult run = TestSupport::RunProcess(LUMARIS_EXE, c.args);
         EXPECT_EQ(run.status, 0) << run.err;
         std::smatch match;
@@ -138,7 +137,9 @@ TEST(BenchmarkTest, TheLongestRunStartsAtOnceInLittleMemoryAndStopsOnSigint) {
         alarm(60);
 #ifndef __SANITIZE_ADDRESS__  // its shadow memory needs far more address space
         // Far below what the fight's keys for every frame would take.
-        struct rlimit memory {size_t{1} << 30, size_t{1} << 30};
+        struct rlimit memory {
+            size_t{1} << 30, size_t{1} << 30
+        };
         setrlimit(RLIMIT_AS, &memory);
 #endif
         freopen(dir.File("out").c_str(), "w", stdout);

@@ -69,7 +69,8 @@ TEST(InputFilesTest, ABadOptionValueIsQuotedShortAndVisible) {
 TEST(InputFilesTest, TheHelpSaysAnUnboundedHeadlessRunNeverEnds) {
     ProcessResult run = RunProcess(Exe, {"--help"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("without\n                        --frames or --input the run never ends"), std::string::npos)
+    EXPECT_NE(run.out.find("without\n                        --frames or --input the run never ends"),
+              std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("16 MiB"), std::string::npos);
 }

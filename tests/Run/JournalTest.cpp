@@ -75,8 +75,8 @@ Played Play(const std::string& input, std::map<uint32_t, std::vector<Platform::T
     }
     TestSupport::ResetScene();
     Played played;
-    played.status = Run::RunProgram(options, script ? &*script : nullptr, {&backend, &backend}, dir.File("lumaris"),
-                                    watcher);
+    played.status =
+        Run::RunProgram(options, script ? &*script : nullptr, {&backend, &backend}, dir.File("lumaris"), watcher);
     TestSupport::ResetScene();
     std::istringstream trace(TestSupport::ReadText(dir.File("trace")));
     for (std::string line; std::getline(trace, line);) played.lines.push_back(line);
@@ -99,8 +99,8 @@ TEST(JournalTest, WhilePlayingOnlyTheInputsKeysAndClockCount) {
         const char* keys;
         const char* tick;
     } frames[] = {
-        {"[\"Up\"]", "100"}, {"[\"Up\"]", "110"}, {"[\"Up\"]", "120"},
-        {"[]", "5"},                                 // the first of the frame's own readings
+        {"[\"Up\"]", "100"},  {"[\"Up\"]", "110"},
+        {"[\"Up\"]", "120"},  {"[]", "5"},           // the first of the frame's own readings
         {"[\"Ctrl\"]", "64"}, {"[\"Ctrl\"]", "80"},  // a plain line: the virtual clock of the options
     };
     for (size_t n = 0; n < played.lines.size(); ++n) {
@@ -123,20 +123,24 @@ TEST(JournalTest, LiveTheKeyboardFollowsTheKeyMessages) {
         std::vector<Platform::TMsg> posted;
         const char* seen;  // in the frames that follow
     } steps[] = {
-        {2, "two keys at once",
+        {2,
+         "two keys at once",
          {KeyMessage(Platform::VK_LEFT, Platform::VK_LEFT, true, 0, 0),
           KeyMessage(Platform::VK_RIGHT, Platform::VK_RIGHT, true, 0, 0)},
          "[\"Left\",\"Right\"]"},
         {6, "one let go", {KeyMessage(Platform::VK_LEFT, Platform::VK_LEFT, false, 0, 0)}, "[\"Right\"]"},
-        {10, "one side of Shift let go, the other held",
+        {10,
+         "one side of Shift let go, the other held",
          {KeyMessage(Platform::VK_SHIFT, Platform::VK_LSHIFT, true, 0, 0),
           KeyMessage(Platform::VK_SHIFT, Platform::VK_RSHIFT, true, Platform::KEYMOD_SHIFT, 0),
           KeyMessage(Platform::VK_SHIFT, Platform::VK_LSHIFT, false, Platform::KEYMOD_SHIFT, 0)},
          "[\"Right\",\"Shift\"]"},
-        {14, "the focus lost while a pad holds Down",
+        {14,
+         "the focus lost while a pad holds Down",
          {KeyMessage(Platform::VK_DOWN, Platform::VK_DOWN, true, 0, 0, KeySource::Pad), lostFocus},
          "[\"Down\"]"},
-        {18, "the keyboard's Down as well, then the pad lets go",
+        {18,
+         "the keyboard's Down as well, then the pad lets go",
          {KeyMessage(Platform::VK_DOWN, Platform::VK_DOWN, true, 0, 0),
           KeyMessage(Platform::VK_DOWN, Platform::VK_DOWN, false, 0, 0, KeySource::Pad)},
          "[\"Down\"]"},

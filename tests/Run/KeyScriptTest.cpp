@@ -39,7 +39,9 @@ TEST(KeyScriptTest, RejectsMalformedLinesWithTheirNumber) {
         {"99999999999999999999999 -\n", "line 1"},
         {"4294967296 -\n", "line 1: expected a frame count from 1 to 4294967295, got '4294967296'"},
         {"4294967295 -\n1 Left\n", "line 2: the counts add up to more than 4294967295 frames"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF" "1 -\n", "line 1: expected a frame count from 1 to 4294967295, got '\\xef\\xbb\\xbf1'"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "1 -\n",
+         "line 1: expected a frame count from 1 to 4294967295, got '\\xef\\xbb\\xbf1'"},
         {"1 Left+\x1b[2J\n", "line 1: unknown key '\\x1b[2J'"},
         {"1 - \t\x7f\n", "line 1: unexpected '\\x7f'"},
         {"1 - 5\n", "line 1: unexpected '5'"},
@@ -83,13 +85,14 @@ TEST(KeyScriptTest, PlainLinesReadTheVirtualClockAndTimedLinesTheirOwn) {
         size_t reading;
         uint32_t tick;
     } cases[] = {
-        {1, 0, 1000}, {2, 5, 1016},          // the virtual clock, whatever the reading
-        {3, 0, 4294967290u}, {4, 1, 1},      // a steady run wraps as the clock does
-        {5, 0, 9}, {5, 2, 12}, {5, 9, 12},   // a listed frame; its last reading repeats
-        {6, 0, 1080},                        // virtual again, counted from frame 1
-        {7, 0, 1080}, {0, 0, 1000},          // outside the script: the nearest frame
+        {1, 0, 1000},        {2, 5, 1016},              // the virtual clock, whatever the reading
+        {3, 0, 4294967290u}, {4, 1, 1},                 // a steady run wraps as the clock does
+        {5, 0, 9},           {5, 2, 12},   {5, 9, 12},  // a listed frame; its last reading repeats
+        {6, 0, 1080},                                   // virtual again, counted from frame 1
+        {7, 0, 1080},        {0, 0, 1000},              // outside the script: the nearest frame
     };
-    for (const auto& c : cases) EXPECT_EQ(script->TickAt(c.frame, c.reading, clock), c.tick) << c.frame << "/" << c.reading;
+    for (const auto& c : cases)
+        EXPECT_EQ(script->TickAt(c.frame, c.reading, clock), c.tick) << c.frame << "/" << c.reading;
     EXPECT_EQ(KeyScript().TickAt(3, 0, clock), 1032u) << "an empty script is all virtual";
 }
 
@@ -102,9 +105,10 @@ TEST(KeyScriptTest, ARepeatingScriptPlaysItsLeadOnceThenItsCycleToTheEnd) {
         uint64_t frame;
         uint16_t keys;
     };
-    for (const Case& c : {Case{1, Run::KeyLeft}, Case{3, Run::KeyLeft}, Case{4, Run::KeyUp}, Case{5, Run::KeyUp},
-                          Case{6, Run::KeyDown}, Case{7, Run::KeyUp}, Case{9, Run::KeyDown}, Case{3999999999u, Run::KeyDown},
-                          Case{4000000000u, Run::KeyUp}, Case{4000000001u, 0}, Case{2, Run::KeyLeft}}) {
+    for (const Case& c :
+         {Case{1, Run::KeyLeft}, Case{3, Run::KeyLeft}, Case{4, Run::KeyUp}, Case{5, Run::KeyUp}, Case{6, Run::KeyDown},
+          Case{7, Run::KeyUp}, Case{9, Run::KeyDown}, Case{3999999999u, Run::KeyDown}, Case{4000000000u, Run::KeyUp},
+          Case{4000000001u, 0}, Case{2, Run::KeyLeft}}) {
         SCOPED_TRACE(c.frame);
         EXPECT_EQ(script.KeysAt(c.frame), c.keys);
     }
@@ -120,10 +124,13 @@ TEST(RecordingTest, FramesShareALineWhileKeysMatchAndTheClockStepsEvenly) {
         std::vector<uint32_t> readings;
     };
     const std::vector<Frame> frames = {
-        {0, {100, 100, 100}}, {0, {116}}, {0, {132, 132}},  // one value a frame, step 16
-        {KeyUp, {148}}, {KeyUp, {165}},                     // new keys; step 17
-        {KeyUp, {181}},                                     // uneven: a new line
-        {KeyUp, {197, 198}},                                // readings differ within the frame
+        {0, {100, 100, 100}},
+        {0, {116}},
+        {0, {132, 132}},  // one value a frame, step 16
+        {KeyUp, {148}},
+        {KeyUp, {165}},       // new keys; step 17
+        {KeyUp, {181}},       // uneven: a new line
+        {KeyUp, {197, 198}},  // readings differ within the frame
         {KeyUp | KeyShift, {214}},
     };
     RecordingLines lines;

@@ -66,9 +66,12 @@ TEST(OutputFilesTest, AFileThatCannotBeWrittenIsNamedWithTheReasonAndEndsTheRun)
 #ifndef _WIN32
         {{"--trace", "/dev/full"}, "cannot write trace /dev/full: No space left on device", 1},
 #endif
-        {{"--trace", dir.File("none/t")}, "cannot write trace " + dir.File("none/t") + ": No such file or directory", 0},
+        {{"--trace", dir.File("none/t")},
+         "cannot write trace " + dir.File("none/t") + ": No such file or directory",
+         0},
         {{"--capture", dir.File("plain/sub")},
-         "cannot create capture directory " + dir.File("plain/sub") + ": Not a directory", 0},
+         "cannot create capture directory " + dir.File("plain/sub") + ": Not a directory",
+         0},
 #ifndef _WIN32
         {{"--capture", "/sys"}, "cannot write capture directory /sys: Permission denied", 0},
 #endif
@@ -88,8 +91,8 @@ TEST(OutputFilesTest, AFileThatCannotBeWrittenIsNamedWithTheReasonAndEndsTheRun)
         std::filesystem::remove(dir.File("rec"));
     }
 #ifndef _WIN32  // no full device there
-    ProcessResult recording = RunProcess(Exe, {"--headless", "--frames", "100000", "--record", "/dev/full", "--trace",
-                                               dir.File("t")}, {}, Deadline);
+    ProcessResult recording = RunProcess(
+        Exe, {"--headless", "--frames", "100000", "--record", "/dev/full", "--trace", dir.File("t")}, {}, Deadline);
     EXPECT_EQ(recording.status, 2);
     ExpectOneLine(recording, "cannot write recording /dev/full: No space left on device");
     EXPECT_EQ(ReadText(dir.File("t")), "") << "refused before the first frame";
@@ -111,7 +114,9 @@ TEST(OutputFilesTest, ACaptureDirectoryThatIsMissingIsCreated) {
 void LimitFileSize() {
     Deadline();
     signal(SIGXFSZ, SIG_DFL);
-    struct rlimit limit {100000, 100000};
+    struct rlimit limit {
+        100000, 100000
+    };
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 #endif
@@ -119,8 +124,9 @@ void LimitFileSize() {
 #ifndef _WIN32  // file size limits (setrlimit) are POSIX
 TEST(OutputFilesTest, AFileThatFillsUpMidRunKeepsOnlyWholeLinesAndEndsTheRun) {
     TempDir dir;
-    ProcessResult trace = RunProcess(Exe, {"--headless", "--frames", "100000", "--trace", dir.File("t"), "--record",
-                                           dir.File("rec")}, {}, LimitFileSize);
+    ProcessResult trace =
+        RunProcess(Exe, {"--headless", "--frames", "100000", "--trace", dir.File("t"), "--record", dir.File("rec")}, {},
+                   LimitFileSize);
     EXPECT_EQ(trace.status, 2);
     ExpectOneLine(trace, "cannot write trace " + dir.File("t") + ": File too large");
     std::string text = ReadText(dir.File("t"));
@@ -146,22 +152,28 @@ TEST(OutputFilesTest, AResultOnStandardOutputThatCannotBeWrittenIsAnError) {
     };
     const Output outputs[] = {
         {"a full disk", [] { freopen("/dev/full", "w", stdout); }, "No space left on device"},
-        {"a pipe without a reader", [] {
+        {"a pipe without a reader",
+         [] {
              int ends[2];
              if (pipe(ends) != 0) _exit(125);
              close(ends[0]);
              dup2(ends[1], 1);
              signal(SIGPIPE, SIG_DFL);
-         }, "Broken pipe"},
-        {"a file past the size limit", [&] {
+         },
+         "Broken pipe"},
+        {"a file past the size limit",
+         [&] {
              // Standard output starts at the limit; standard error (a file too) stays below it.
              int file = open(dir.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
              lseek(file, 4096, SEEK_SET);
              dup2(file, 1);
-             struct rlimit limit {4096, 4096};
+             struct rlimit limit {
+                 4096, 4096
+             };
              setrlimit(RLIMIT_FSIZE, &limit);
              signal(SIGXFSZ, SIG_DFL);
-         }, "File too large"},
+         },
+         "File too large"},
     };
     const std::vector<std::string> commands[] = {{"--version"}, {"--help"}, {"--benchmark", "--frames", "200"}};
     for (const Output& output : outputs)
@@ -236,7 +248,8 @@ TEST(OutputFilesTest, OneFileForTwoPurposesIsRefused) {
 #endif
         {{"--input", dir.File("keys"), "--record", dir.File("keys-link")},
          "--record would overwrite the --input file " + dir.File("keys")},
-        {{"--input", dir.File("keys"), "--trace", dir.Path() + "/../" + std::filesystem::path(dir.Path()).filename().string() + "/keys"},
+        {{"--input", dir.File("keys"), "--trace",
+          dir.Path() + "/../" + std::filesystem::path(dir.Path()).filename().string() + "/keys"},
          "--trace would overwrite the --input file " + dir.File("keys")},
         {{"--input", cap + "/000002.png", "--capture", cap},
          "--capture would overwrite the --input file " + cap + "/000002.png"},
@@ -262,10 +275,11 @@ TEST(OutputFilesTest, OneFileForTwoPurposesIsRefused) {
 #else
     const std::string nullDevice = "/dev/null";
 #endif
-    ProcessResult devices = RunProcess(Exe, {"--headless", "--frames", "5", "--trace", nullDevice, "--record", nullDevice});
+    ProcessResult devices =
+        RunProcess(Exe, {"--headless", "--frames", "5", "--trace", nullDevice, "--record", nullDevice});
     EXPECT_EQ(devices.status, 0) << "a device overwrites nothing: " << devices.err;
-    ProcessResult otherFrames = RunProcess(
-        Exe, {"--headless", "--frames", "5", "--record", cap + "/000005.png", "--capture", cap, "--capture-frames", "1,2"});
+    ProcessResult otherFrames = RunProcess(Exe, {"--headless", "--frames", "5", "--record", cap + "/000005.png",
+                                                 "--capture", cap, "--capture-frames", "1,2"});
     EXPECT_EQ(otherFrames.status, 0) << "frame 5 is not captured: " << otherFrames.err;
 }
 
@@ -308,7 +322,8 @@ std::string ChangingKeys() {
 TEST(OutputFilesTest, AProgramKilledMidRunLeavesWholeLinesAndEveryFinishedRunOfKeys) {
     TempDir dir;
     WriteText(dir.File("keys"), ChangingKeys());
-    pid_t child = Start({"--headless", "--input", dir.File("keys"), "--trace", dir.File("t"), "--record", dir.File("rec")});
+    pid_t child =
+        Start({"--headless", "--input", dir.File("keys"), "--trace", dir.File("t"), "--record", dir.File("rec")});
     bool started = WaitForLines(dir.File("t"), 300);
     kill(child, SIGKILL);
     Wait(child);
@@ -357,7 +372,8 @@ TEST(OutputFilesTest, ASecondRunWritingAFileOfARunGoingOnIsRefusedAndChangesNoth
         std::string message;
     };
     const Case cases[] = {
-        {{"--record", dir.File("rec")}, "cannot write recording " + dir.File("rec") + ": another program is writing it"},
+        {{"--record", dir.File("rec")},
+         "cannot write recording " + dir.File("rec") + ": another program is writing it"},
         {{"--trace", dir.File("rec")}, "cannot write trace " + dir.File("rec") + ": another program is writing it"},
         {{"--trace", dir.File("t")}, "cannot write trace " + dir.File("t") + ": another program is writing it"},
         {{"--capture", dir.File("cap")},
@@ -404,8 +420,8 @@ TEST(OutputFilesTest, ARecordingCutMidLineIsPlayedUpToItsLastWholeLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         WriteText(dir.File("in"), c.text);
-        ProcessResult run = RunProcess(Exe, {"--headless", "--input", dir.File("in"), "--trace", dir.File("t")}, {},
-                                       Deadline);
+        ProcessResult run =
+            RunProcess(Exe, {"--headless", "--input", dir.File("in"), "--trace", dir.File("t")}, {}, Deadline);
         EXPECT_EQ(run.status, c.status);
         // A refusal is one line; its reason is the parser's.
         EXPECT_EQ(run.err.substr(0, c.message.empty() ? 0 : c.message.size() + 9),

@@ -1,6 +1,5 @@
 // The real executable, run as a user or a script would run it.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>
@@ -122,8 +121,8 @@ TEST(ProgramTest, TheSameKeysGiveTheSameRunAndARecordingReplaysIt) {
     WriteText(dir.File("keys.txt"), "20 Right+Ctrl\n15 Alt+Down\n30 Shift+Up\n10 -\n25 Left+Ctrl+Alt+Shift\n");
     ProcessResult first = RunProcess(Exe, {"--headless", "--input", dir.File("keys.txt"), "--trace", dir.File("a"),
                                            "--record", dir.File("rec.txt")});
-    ProcessResult again = RunProcess(Exe, {"--headless", "--input", dir.File("keys.txt"), "--trace", dir.File("b"),
-                                           "--pixel-format", "rgb"});
+    ProcessResult again = RunProcess(
+        Exe, {"--headless", "--input", dir.File("keys.txt"), "--trace", dir.File("b"), "--pixel-format", "rgb"});
     ProcessResult replay = RunProcess(Exe, {"--headless", "--input", dir.File("rec.txt"), "--trace", dir.File("c")});
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(again.status, 0) << again.err;
@@ -171,11 +170,11 @@ TEST(ProgramTest, WritingATraceDoesNotChangeTheRun) {
     TempDir dir;
     WriteText(dir.File("keys.txt"), "40 Ctrl+Alt+Shift+Down\n40 Left+Alt\n");
     for (const char* sub : {"plain", "traced"}) std::filesystem::create_directory(dir.File(sub));
-    ProcessResult plain = RunProcess(Exe, {"--headless", "--input", dir.File("keys.txt"), "--capture",
-                                           dir.File("plain"), "--capture-frames", "80"});
-    ProcessResult traced = RunProcess(Exe, {"--headless", "--input", dir.File("keys.txt"), "--capture",
-                                            dir.File("traced"), "--capture-frames", "80", "--trace", dir.File("t"),
-                                            "--record", dir.File("r")});
+    ProcessResult plain = RunProcess(
+        Exe, {"--headless", "--input", dir.File("keys.txt"), "--capture", dir.File("plain"), "--capture-frames", "80"});
+    ProcessResult traced =
+        RunProcess(Exe, {"--headless", "--input", dir.File("keys.txt"), "--capture", dir.File("traced"),
+                         "--capture-frames", "80", "--trace", dir.File("t"), "--record", dir.File("r")});
     ASSERT_EQ(plain.status, 0);
     ASSERT_EQ(traced.status, 0);
     EXPECT_EQ(ReadText(dir.File("plain/000080.png")), ReadText(dir.File("traced/000080.png")));

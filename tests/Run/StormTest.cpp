@@ -60,8 +60,7 @@ StormResult RunStorm(const std::function<void(FaultPlan&)>& faults, std::functio
     Subunit7::ActorAllocationFails = std::move(allocationFails);
     int bitmaps = Platform::LiveGdiBitmaps();
     StormResult result;
-    result.status = Run::RunProgram(options, &*script, {&backend, &backend}, dir.File("lumaris"),
-                                    &result.watcher);
+    result.status = Run::RunProgram(options, &*script, {&backend, &backend}, dir.File("lumaris"), &result.watcher);
     TestSupport::ResetScene();
     EXPECT_EQ(DDraw::LiveDirectDrawObjects(), 0);
     EXPECT_EQ(Platform::LiveGdiBitmaps(), bitmaps);
@@ -135,7 +134,8 @@ std::string RandomScript(uint64_t frames) {
 long PeakResidentKiB(const std::string& scriptPath) {
 #ifdef _WIN32
     const std::string out = TestSupport::ProcessOutputPath("out"), err = TestSupport::ProcessOutputPath("err");
-    TestSupport::WindowsRun run = TestSupport::RunWindowsProcess(LUMARIS_EXE, {"--headless", "--input", scriptPath}, {}, out, err);
+    TestSupport::WindowsRun run =
+        TestSupport::RunWindowsProcess(LUMARIS_EXE, {"--headless", "--input", scriptPath}, {}, out, err);
     EXPECT_EQ(run.exitCode, 0) << TestSupport::ReadText(err);
     return run.peakKiB;
 #else

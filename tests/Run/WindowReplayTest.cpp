@@ -19,11 +19,13 @@ using TestSupport::ProcessResult;
 using TestSupport::ReadText;
 using TestSupport::TempDir;
 
-size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
-
 #ifdef LUMARIS_HAVE_SDL
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+bool Have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Runs inside the virtual X server: starts the program, waits until it
 // shows frames, types at its window and ends the run with Esc. The waits
@@ -143,7 +145,8 @@ TEST(WindowReplayTest, ARunTypedInTheWindowReplaysExactlyHeadlessAndInTheWindow)
         const char* driver;
         bool newRound;
     };
-    for (const Case& c : {Case{"moving and firing", KeyboardDriver, false}, Case{"a new round", NewRoundDriver, true}}) {
+    for (const Case& c :
+         {Case{"moving and firing", KeyboardDriver, false}, Case{"a new round", NewRoundDriver, true}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         // The driver's Esc ends the run; the frame limit only if the Esc never arrives.
@@ -169,7 +172,8 @@ TEST(WindowReplayTest, ARunTypedInTheWindowReplaysExactlyHeadlessAndInTheWindow)
         }
 
         Args replay{"--input", dir.File("rec")};
-        ProcessResult headless = TestSupport::RunProcess(LUMARIS_EXE, Args{"--headless"} + replay + Outputs(dir, "headless"));
+        ProcessResult headless =
+            TestSupport::RunProcess(LUMARIS_EXE, Args{"--headless"} + replay + Outputs(dir, "headless"));
         ASSERT_EQ(headless.status, 0) << headless.err;
         EXPECT_TRUE(trace == ReadText(dir.File("headless.trace"))) << "the headless replay differs";
         ExpectSamePictures(dir, "window", "headless");
@@ -204,7 +208,8 @@ TEST(WindowReplayTest, AKeyScriptPlaysToItsEndInTheWindowAsItDoesHeadless) {
     // The clock wraps during the script.
     Args script{"--input", dir.File("keys"), "--tick-start", "4294966000", "--tick-step", "17"};
     ProcessResult window = RunInWindow(dir, script + Outputs(dir, "window"), nullptr);
-    ProcessResult headless = TestSupport::RunProcess(LUMARIS_EXE, Args{"--headless"} + script + Outputs(dir, "headless"));
+    ProcessResult headless =
+        TestSupport::RunProcess(LUMARIS_EXE, Args{"--headless"} + script + Outputs(dir, "headless"));
     ASSERT_EQ(window.status, 0) << window.err;
     ASSERT_EQ(headless.status, 0) << headless.err;
     std::string trace = ReadText(dir.File("window.trace"));

@@ -30,10 +30,8 @@ TEST_F(EnemyTest, WalksAtMostOnePixelAndStaysOnTheScreen) {
         int32_t xAfter, yAfter;
     };
     const Case cases[] = {
-        {"left edge, step left", 0, 50, 0, 1, 0, 50},
-        {"right edge, step right", 389, 50, 2, 1, 389, 50},
-        {"top edge, step up", 100, 0, 1, 0, 100, 0},
-        {"bottom edge, step down", 100, 209, 1, 2, 100, 209},
+        {"left edge, step left", 0, 50, 0, 1, 0, 50},   {"right edge, step right", 389, 50, 2, 1, 389, 50},
+        {"top edge, step up", 100, 0, 1, 0, 100, 0},    {"bottom edge, step down", 100, 209, 1, 2, 100, 209},
         {"inside, both axes", 100, 100, 2, 0, 101, 99},
     };
     for (const Case& c : cases) {

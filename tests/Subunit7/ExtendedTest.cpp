@@ -99,10 +99,14 @@ public:
         const Extended a = Operand(base);
         const uint64_t pick = Next() % 16;
         int32_t distance = 0;
-        if (pick < 6) distance = 0;
-        else if (pick < 10) distance = static_cast<int32_t>(Next() % 7) - 3;
-        else if (pick < 14) distance = static_cast<int32_t>(Next() % 12) + 60;
-        else distance = static_cast<int32_t>(Next() % 400) - 200;
+        if (pick < 6)
+            distance = 0;
+        else if (pick < 10)
+            distance = static_cast<int32_t>(Next() % 7) - 3;
+        else if (pick < 14)
+            distance = static_cast<int32_t>(Next() % 12) + 60;
+        else
+            distance = static_cast<int32_t>(Next() % 400) - 200;
         if (Next() % 2) distance = -distance;
         return {a, Operand(base + distance)};
     }
@@ -121,7 +125,7 @@ private:
             case 0: return 16383 - static_cast<int32_t>(Next() % 80);    // near overflow
             case 1: return -16382 + static_cast<int32_t>(Next() % 140);  // near and below the normal range
             case 2: return static_cast<int32_t>(Next() % 32000) - 16000;
-            default: return static_cast<int32_t>(Next() % 280) - 140;    // where Real6 lives
+            default: return static_cast<int32_t>(Next() % 280) - 140;  // where Real6 lives
         }
     }
 
@@ -129,10 +133,10 @@ private:
         const uint64_t r = Next();
         const int k = static_cast<int>(Next() % 64);
         switch (Next() % 8) {
-            case 0: return ~uint64_t{0} << k;               // a run of ones
-            case 1: return Top | ((r >> k) << k);           // trailing zeros
+            case 0: return ~uint64_t{0} << k;                   // a run of ones
+            case 1: return Top | ((r >> k) << k);               // trailing zeros
             case 2: return Top | r | ((uint64_t{1} << k) - 1);  // trailing ones
-            case 3: return Top | (r >> k);                  // close above a power of two
+            case 3: return Top | (r >> k);                      // close above a power of two
             case 4: return Top | (r & 0xFF);
             default: return Top | r;
         }
@@ -189,7 +193,7 @@ void DigestAll(Digest& digest, const Extended& a, const Extended& b) {
     digest.Add(a * b);
     digest.Add(a / b);
     digest.Add(Sqrt(a));
-    const bool order[] = {a == b, a != b, a < b, a <= b, a > b, a >= b};
+    const bool order[] = {a == b, a != b, a<b, a <= b, a> b, a >= b};
     for (bool o : order) digest.Add(uint64_t{o});
     digest.Add(static_cast<uint64_t>(static_cast<uint32_t>(Subunit7::Truncate(a))));
     digest.Add(static_cast<uint64_t>(static_cast<uint32_t>(Subunit7::Conv(a))));

@@ -229,7 +229,8 @@ TEST_P(BlendLightTest, AChangedStampLightsItsNewShape) {
         change.apply();
         Fill(0);
         BlendLight(0, 300, 200, &stamp, 100);
-        EXPECT_EQ(Rgb(320, 211), change.centreLit ? (std::array<int, 3>{255, 220, 220}) : (std::array<int, 3>{0, 0, 0}));
+        EXPECT_EQ(Rgb(320, 211),
+                  change.centreLit ? (std::array<int, 3>{255, 220, 220}) : (std::array<int, 3>{0, 0, 0}));
         EXPECT_EQ(Rgb(321, 211)[0], stamp[1 + 11 * 40 + 21] != 0 ? 255 : 0);
     }
 }
@@ -364,7 +365,8 @@ TEST_F(LightBallTest, WithoutALockALightLeavesThePictureButStillFades) {
     TFlare* flare = Place<TFlare>(5, 1, 100, 300, 100, 1, 0);
     world.Frames(1);  // a normal frame, for the picture to compare
     std::vector<uint8_t> before = world.backend.LastFrameRgb();
-    world.Faults().Add({DDraw::DDCall::Lock, world.Faults().Calls(DDraw::DDCall::Lock) + 1, 0, 1, DDraw::DDERR_GENERIC});
+    world.Faults().Add(
+        {DDraw::DDCall::Lock, world.Faults().Calls(DDraw::DDCall::Lock) + 1, 0, 1, DDraw::DDERR_GENERIC});
     flare->SetPosX(Real6(100));  // back to where it was drawn
     flare->VelX = Real6(0);
     world.Frames(1);

@@ -4,10 +4,10 @@
 #include "support/SceneHelpers.h"
 
 using namespace Subunit7;
+using DDraw::IDirectDrawSurface;
 using TestSupport::GameWorld;
 using TestSupport::Place;
 using TestSupport::Probe;
-using DDraw::IDirectDrawSurface;
 
 namespace {
 

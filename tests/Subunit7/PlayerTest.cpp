@@ -31,9 +31,10 @@ protected:
         for (int slot = 1; slot <= MaxActors; ++slot) {
             TActor* a = Actors[slot];
             if (a == nullptr) continue;
-            std::string name = dynamic_cast<TStreak*>(a) ? "TStreak" : dynamic_cast<TFlare*>(a) ? "TFlare"
-                               : dynamic_cast<TBullet*>(a)                          ? "TBullet"
-                                                                                    : "";
+            std::string name = dynamic_cast<TStreak*>(a)   ? "TStreak"
+                               : dynamic_cast<TFlare*>(a)  ? "TFlare"
+                               : dynamic_cast<TBullet*>(a) ? "TBullet"
+                                                           : "";
             count += name == type;
         }
         return count;
@@ -194,10 +195,8 @@ TEST_F(PlayerTest, TheAnimationUsesASignedDifferenceAcrossTheClocksWrap) {
         bool flips;
     };
     const Case cases[] = {
-        {"50 ms is not enough", 1000, 1050, false},
-        {"51 ms flips", 1000, 1051, true},
-        {"48 ms across the wrap", 0xFFFFFFF0u, 0x20, false},
-        {"51 ms across the wrap", 0xFFFFFFF0u, 0x23, true},
+        {"50 ms is not enough", 1000, 1050, false},          {"51 ms flips", 1000, 1051, true},
+        {"48 ms across the wrap", 0xFFFFFFF0u, 0x20, false}, {"51 ms across the wrap", 0xFFFFFFF0u, 0x23, true},
         {"a clock that went back 60 ms", 1000, 940, true},
     };
     for (const Case& c : cases) {

@@ -18,14 +18,10 @@ TEST(Real6Test, StoresTheDocumentedBytes) {
         Bytes bytes;
     };
     const Case cases[] = {
-        {0, {0, 0, 0, 0, 0, 0}},
-        {1, {129, 0, 0, 0, 0, 0}},
-        {2, {130, 0, 0, 0, 0, 0}},
-        {16, {133, 0, 0, 0, 0, 0}},
-        {-2, {130, 0, 0, 0, 0, 0x80}},
-        {Ratio(1, 2), {128, 0, 0, 0, 0, 0}},
-        {100, {0x87, 0, 0, 0, 0, 0x48}},
-        {Ratio(2451, 4), {0x8A, 0, 0, 0, 0x30, 0x19}},
+        {0, {0, 0, 0, 0, 0, 0}},         {1, {129, 0, 0, 0, 0, 0}},
+        {2, {130, 0, 0, 0, 0, 0}},       {16, {133, 0, 0, 0, 0, 0}},
+        {-2, {130, 0, 0, 0, 0, 0x80}},   {Ratio(1, 2), {128, 0, 0, 0, 0, 0}},
+        {100, {0x87, 0, 0, 0, 0, 0x48}}, {Ratio(2451, 4), {0x8A, 0, 0, 0, 0x30, 0x19}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.value));
@@ -67,9 +63,9 @@ TEST(Real6Test, ConversionTruncatesAfterAddingAHalf) {
         Extended value;
         int32_t integer;
     };
-    for (const Case& c : {Case{Ratio(5, 2), 3}, Case{Ratio(-27, 10), -2}, Case{Ratio(9, 4), 2}, Case{Ratio(2451, 4), 613},
-                          Case{Ratio(-1, 2), 0}, Case{Ratio(-3, 2), -1}, Case{Ratio(-15703, 1000), -15},
-                          Case{Ratio(3068, 1000), 3}, Case{-16, -15}}) {
+    for (const Case& c : {Case{Ratio(5, 2), 3}, Case{Ratio(-27, 10), -2}, Case{Ratio(9, 4), 2},
+                          Case{Ratio(2451, 4), 613}, Case{Ratio(-1, 2), 0}, Case{Ratio(-3, 2), -1},
+                          Case{Ratio(-15703, 1000), -15}, Case{Ratio(3068, 1000), 3}, Case{-16, -15}}) {
         SCOPED_TRACE(testing::PrintToString(c.value));
         EXPECT_EQ(Subunit7::Conv(c.value), c.integer);
     }

@@ -102,10 +102,10 @@ struct BmpLayout {
     int32_t Height = 0;            // negative for rows from the top
     uint16_t BitsPerPixel = 24;
     uint32_t Compression = BmpCompression::Rgb;
-    BmpMasks Masks{};               // after a 40-byte header only with bitfields; always in longer ones
-    std::vector<Bgr> Palette;       // 3 bytes an entry under the core header, 4 otherwise
-    uint32_t ColoursUsed = 0;       // the header's palette count
-    uint32_t GapBeforePixels = 0;   // unused bytes between palette and pixel data
+    BmpMasks Masks{};              // after a 40-byte header only with bitfields; always in longer ones
+    std::vector<Bgr> Palette;      // 3 bytes an entry under the core header, 4 otherwise
+    uint32_t ColoursUsed = 0;      // the header's palette count
+    uint32_t GapBeforePixels = 0;  // unused bytes between palette and pixel data
     std::vector<uint8_t> PixelData;
 };
 
@@ -231,8 +231,8 @@ struct BmpOptions {
     uint32_t Compression = BmpCompression::Rgb;
     BmpMasks Masks{};
     uint32_t InfoHeaderSize = 40;
-    bool TopDown = false;           // negative height, rows from the top
-    bool FullPalette = false;       // 2^bpp entries and a colour count of 0 (always so in the core header)
+    bool TopDown = false;      // negative height, rows from the top
+    bool FullPalette = false;  // 2^bpp entries and a colour count of 0 (always so in the core header)
     uint32_t GapBeforePixels = 0;
 };
 

@@ -20,7 +20,8 @@ public:
 #ifdef _WIN32
         // No mkdtemp there: a fresh name made from the clock, until one is new.
         for (unsigned attempt = 0; path_.empty() && attempt < 100; ++attempt) {
-            std::filesystem::path dir = std::filesystem::temp_directory_path() /
+            std::filesystem::path dir =
+                std::filesystem::temp_directory_path() /
                 ("lumaris-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
                  std::to_string(attempt));
             std::error_code failure;
@@ -54,6 +55,8 @@ inline std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-inline void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+inline void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 }  // namespace TestSupport

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Backends/Headless/HeadlessBackend.h"
 #include "MainUnt7/MainUnt7.h"
 #include "Platform/Forms.h"
-#include "Backends/Headless/HeadlessBackend.h"
 #include "Platform/Input.h"
 #include "Subunit7/Subunit7.h"
 #include "support/Files.h"

@@ -59,7 +59,8 @@ inline std::optional<std::string> Unstore(const std::string& zlib) {
     for (bool last = false; !last;) {
         if (at + 5 > zlib.size() || (zlib[at] & 0x06) != 0) return std::nullopt;  // not a stored block
         last = (zlib[at] & 1) != 0;
-        const size_t length = static_cast<uint8_t>(zlib[at + 1]) | static_cast<size_t>(static_cast<uint8_t>(zlib[at + 2])) << 8;
+        const size_t length =
+            static_cast<uint8_t>(zlib[at + 1]) | static_cast<size_t>(static_cast<uint8_t>(zlib[at + 2])) << 8;
         at += 5;
         if (at + length > zlib.size()) return std::nullopt;
         data.append(zlib, at, length);
@@ -103,8 +104,11 @@ inline std::optional<RgbImage> DecodePng(const std::string& bytes) {
         const uint8_t* up = y > 0 ? out - row : nullptr;
         for (size_t x = 0; x < row; ++x) {
             const int a = x >= 3 ? out[x - 3] : 0, b = up ? up[x] : 0, c = up && x >= 3 ? up[x - 3] : 0;
-            const int predicted = filter == 0 ? 0 : filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2
-                                : PngDetail::Paeth(a, b, c);
+            const int predicted = filter == 0   ? 0
+                                  : filter == 1 ? a
+                                  : filter == 2 ? b
+                                  : filter == 3 ? (a + b) / 2
+                                                : PngDetail::Paeth(a, b, c);
             if (filter > 4) return std::nullopt;
             out[x] = static_cast<uint8_t>(in[x] + predicted);
         }

@@ -33,7 +33,6 @@ struct ProcessResult {
 inline const std::string Exe = LUMARIS_EXE;
 #endif
 
-
 // Where a run's standard output and error are kept until they are read.
 inline std::string ProcessOutputPath(const char* stream) {
 #ifdef _WIN32
@@ -41,7 +40,8 @@ inline std::string ProcessOutputPath(const char* stream) {
 #else
     const int pid = getpid();
 #endif
-    return (std::filesystem::temp_directory_path() / ("lumaris-proc-" + std::string(stream) + "-" + std::to_string(pid)))
+    return (std::filesystem::temp_directory_path() /
+            ("lumaris-proc-" + std::string(stream) + "-" + std::to_string(pid)))
         .string();
 }
 

@@ -35,14 +35,14 @@ std::wstring Quoted(const std::wstring& word) {
 }
 
 HANDLE OpenOutput(const std::string& path, SECURITY_ATTRIBUTES& inherit) {
-    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
 
-WindowsRun RunWindowsProcess(const std::string& exe, const std::vector<std::string>& args,
-                             const std::string& workDir, const std::string& outPath, const std::string& errPath) {
+WindowsRun RunWindowsProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
+                             const std::string& outPath, const std::string& errPath) {
     WindowsRun run;
     std::wstring command = Quoted(Wide(exe));
     for (const std::string& arg : args) command += L" " + Quoted(Wide(arg));

@@ -14,8 +14,8 @@ namespace TestSupport {
 using Subunit7::Real6;
 
 template <class T>
-T* Place(int slot, uint8_t kind, int32_t x, int32_t y, int32_t energy = 100, Extended velX = 0,
-         Extended velY = 0, Extended accX = 0, Extended accY = 0) {
+T* Place(int slot, uint8_t kind, int32_t x, int32_t y, int32_t energy = 100, Extended velX = 0, Extended velY = 0,
+         Extended accX = 0, Extended accY = 0) {
     T* object = Subunit7::TMover::Init<T>(kind, x, y, energy, Real6(velX), Real6(velY), Real6(accX), Real6(accY));
     Subunit7::Dispose(Subunit7::Actors[slot]);
     Subunit7::Actors[slot] = object;

@@ -36,8 +36,7 @@ public:
 
     // dir becomes the programs' home and working directory. The desktop and
     // the windows' frames are black.
-    VirtualWayland(const std::string& dir, int width, int height, Windows windows)
-        : dir_(dir), run_(dir + "/run") {
+    VirtualWayland(const std::string& dir, int width, int height, Windows windows) : dir_(dir), run_(dir + "/run") {
         if (geteuid() == 0) {
             const passwd* nobody = getpwnam("nobody");
             if (nobody == nullptr) return;
@@ -54,8 +53,7 @@ public:
                                  "default_border none\n"
                                  "client.focused #000000 #000000 #000000 #000000 #000000\n"
                                  "client.unfocused #000000 #000000 #000000 #000000 #000000\n"
-                              << (windows == Windows::Floating ? "for_window [app_id=\".*\"] floating enable\n"
-                                                               : "");
+                              << (windows == Windows::Floating ? "for_window [app_id=\".*\"] floating enable\n" : "");
         sway_ = std::make_unique<Background>("/usr/bin/sway", std::vector<std::string>{"-c", config},
                                              std::vector<std::string>{}, dir_ + "/sway.out", dir_ + "/sway.err",
                                              [this] { BecomeClient(false); });

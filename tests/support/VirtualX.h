@@ -6,17 +6,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <fcntl.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,14 +67,16 @@ public:
             std::string config = WriteDummyConfig(width, height, choice.refreshHz);
             server_ = std::make_unique<Background>(
                 XorgServer,
-                std::vector<std::string>{"-displayfd", fd, "-config", config, "-logfile", dir + "/xorg.log",
-                                         "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"},
+                std::vector<std::string>{"-displayfd", fd, "-config", config, "-logfile", dir + "/xorg.log", "-noreset",
+                                         "-nolisten", "tcp", "-novtswitch", "-sharevts"},
                 std::vector<std::string>{}, dir + "/xorg.out", dir + "/xorg.err");
         } else {
             server_ = std::make_unique<Background>(
                 "/usr/bin/Xvfb",
-                std::vector<std::string>{"-displayfd", fd, "-screen", "0", std::to_string(width) + "x" +
-                                         std::to_string(height) + "x" + std::to_string(choice.depth), "-nolisten", "tcp"},
+                std::vector<std::string>{
+                    "-displayfd", fd, "-screen", "0",
+                    std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(choice.depth),
+                    "-nolisten", "tcp"},
                 std::vector<std::string>{}, dir + "/xvfb.out", dir + "/xvfb.err");
         }
         close(pipeEnds[1]);
@@ -100,8 +101,8 @@ public:
     std::string Env() const { return "DISPLAY=" + display_; }
 
     // Starts a program on this display; it is killed with the server.
-    Background& Start(const std::string& exe, const std::vector<std::string>& args,
-                      std::vector<std::string> env, const std::string& name) {
+    Background& Start(const std::string& exe, const std::vector<std::string>& args, std::vector<std::string> env,
+                      const std::string& name) {
         env.push_back(Env());
         // SDL on this X server, whatever the test's own environment says.
         env.push_back("SDL_VIDEODRIVER=x11");
@@ -113,7 +114,8 @@ public:
     // xdotool with its arguments on this display; true when it succeeded.
     bool Xdotool(const std::vector<std::string>& args, std::string* out = nullptr) const {
         std::string display = display_;
-        ProcessResult run = RunProcess("/usr/bin/xdotool", args, {}, [display] { setenv("DISPLAY", display.c_str(), 1); });
+        ProcessResult run =
+            RunProcess("/usr/bin/xdotool", args, {}, [display] { setenv("DISPLAY", display.c_str(), 1); });
         if (out != nullptr) *out = run.out;
         return run.status == 0;
     }
@@ -194,8 +196,8 @@ private:
         std::ofstream(path) << "Section \"Device\"\n Identifier \"dummy\"\n Driver \"dummy\"\n VideoRam 65536\n"
                                "EndSection\nSection \"Monitor\"\n Identifier \"monitor\"\n HorizSync 5 - 2000\n"
                                " VertRefresh 5 - 1000\n Modeline \"game\" "
-                            << clockMHz << " " << width << " " << width + 8 << " " << width + 16 << " " << hTotal
-                            << " " << height << " " << height + 1 << " " << height + 4 << " " << vTotal
+                            << clockMHz << " " << width << " " << width + 8 << " " << width + 16 << " " << hTotal << " "
+                            << height << " " << height + 1 << " " << height + 4 << " " << vTotal
                             << "\nEndSection\nSection \"Screen\"\n Identifier \"screen\"\n Device \"dummy\"\n"
                                " Monitor \"monitor\"\n DefaultDepth 24\n SubSection \"Display\"\n  Depth 24\n"
                                "  Modes \"game\"\n EndSubSection\nEndSection\n";
@@ -214,8 +216,9 @@ private:
                                      "</openbox_config>\n";
         }
         std::vector<std::string> env{Env()};
-        windowManager_ = std::make_unique<Background>("/usr/bin/openbox", std::vector<std::string>{"--config-file", config},
-                                                      env, dir_ + "/openbox.out", dir_ + "/openbox.err");
+        windowManager_ =
+            std::make_unique<Background>("/usr/bin/openbox", std::vector<std::string>{"--config-file", config}, env,
+                                         dir_ + "/openbox.out", dir_ + "/openbox.err");
         WaitFor([this] { return HasWindowManager(); }, 30);
     }
 

@@ -20,8 +20,8 @@ struct HeadlessOptions {
     int32_t extraPitch = 0;
     uint32_t tickStart = 0;
     uint32_t tickStep = 16;
-    bool displayOpens = true;            // false: as if no display existed
-    bool quiet = false;                  // dialogs not echoed to standard error
+    bool displayOpens = true;  // false: as if no display existed
+    bool quiet = false;        // dialogs not echoed to standard error
     // false: shown frames are counted but not kept (nothing looks at them,
     // as in a benchmark).
     bool keepShownFrames = true;

@@ -7,10 +7,6 @@
 #include <deque>
 #include <optional>
 
-#include "Platform/FailureCause.h"
-#include "Platform/KeyMessage.h"
-#include "Platform/Signals.h"
-#include "Platform/VirtualKeys.h"
 #include "Backends/Sdl/SdlBeep.h"
 #include "Backends/Sdl/SdlDesktop.h"
 #include "Backends/Sdl/SdlGamepad.h"
@@ -23,6 +19,10 @@
 #include "Backends/Sdl/SdlText.h"
 #include "Backends/Sdl/SdlWindowWatch.h"
 #include "Backends/Sdl/SdlX11.h"
+#include "Platform/FailureCause.h"
+#include "Platform/KeyMessage.h"
+#include "Platform/Signals.h"
+#include "Platform/VirtualKeys.h"
 
 namespace Platform {
 
@@ -51,8 +51,6 @@ bool VideoDriverCanBeSeen() {
     if (driver == nullptr) return false;
     return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
 }
-
-
 
 }  // namespace
 
@@ -125,18 +123,17 @@ struct SdlBackend::Impl {
 
     SdlOptions options;
     bool videoReady = false;
-    Sdl::Desktop desktop;            // full screen or a window, the display held, the desktop for dialogs
-    bool fillingDisplay = false;     // full screen made by hand, with no window manager to ask
+    Sdl::Desktop desktop;                 // full screen or a window, the display held, the desktop for dialogs
+    bool fillingDisplay = false;          // full screen made by hand, with no window manager to ask
     std::optional<SDL_Rect> windowPlace;  // where the window was before it went full screen
-    bool screenshotWanted = false;   // PrintScreen: save the next frame shown
-    bool paused = false;             // Pause: frames stopped until Pause again
-    uint64_t framesPresented = 0;    // one a flip: the frame's number in a trace
+    bool screenshotWanted = false;        // PrintScreen: save the next frame shown
+    bool paused = false;                  // Pause: frames stopped until Pause again
+    uint64_t framesPresented = 0;         // one a flip: the frame's number in a trace
 
     SDL_Window* window = nullptr;
     WindowStyle style;
     int32_t pictureWidth = 640;
     int32_t pictureHeight = 480;
-
 
     std::deque<TMsg> posted;  // PostMessage: taken before any event
     std::deque<TMsg> events;  // translated SDL events not taken yet
@@ -153,7 +150,7 @@ struct SdlBackend::Impl {
     Sdl::FramePacer pacer;
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
-    std::vector<Sdl::PadKey> padKeys;  // the keys one pad event changed
+    std::vector<Sdl::PadKey> padKeys;   // the keys one pad event changed
     Sdl::ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
 };
 
@@ -210,8 +207,8 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
         window = SDL_CreateWindow(caption, left, top, width, height, WindowFlagsAtStart | SDL_WINDOW_OPENGL);
     if (window == nullptr) window = SDL_CreateWindow(caption, left, top, width, height, WindowFlagsAtStart);
     if (window == nullptr) {
-        EndUnseen(std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " video driver cannot make a window: " +
-                  SDL_GetError());
+        EndUnseen(std::string("SDL's ") + SDL_GetCurrentVideoDriver() +
+                  " video driver cannot make a window: " + SDL_GetError());
         return 0;
     }
     Sdl::WatchWindowDestruction(window);
@@ -391,7 +388,8 @@ void SdlBackend::Impl::FreeRenderer() {
 
 void SdlBackend::Impl::CloseDisplay() {
     FreeRenderer();
-    if (window != nullptr && desktop.FullScreen() && !Sdl::WindowDestroyedFromOutside()) SDL_SetWindowFullscreen(window, 0);
+    if (window != nullptr && desktop.FullScreen() && !Sdl::WindowDestroyedFromOutside())
+        SDL_SetWindowFullscreen(window, 0);
     desktop.Release();
 }
 
@@ -678,8 +676,8 @@ void SdlBackend::Impl::ShowMessageBox(const std::string& title, const std::strin
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     if (!cause.empty()) std::fprintf(stderr, "lumaris: %s\n", cause.c_str());
     const std::string shownText = cause.empty() ? text : text + "\n\n" + cause;
-    bool shown = videoReady && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), shownText.c_str(),
-                                                        DialogParent()) == 0;
+    bool shown = videoReady &&
+                 SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), shownText.c_str(), DialogParent()) == 0;
     // The box had the keyboard: key releases went to it.
     if (shown) events.push_back(MessageOf(WM_KILLFOCUS));
     desktop.DialogClosed(shown);

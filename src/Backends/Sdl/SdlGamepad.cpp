@@ -15,10 +15,10 @@ namespace {
 constexpr Sint16 StickDeadZone = 8000;
 
 constexpr int KeyOfControl[Gamepads::ControlCount] = {
-    VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN,          // d-pad
-    VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN,          // left stick
-    VK_CONTROL, VK_MENU, VK_SHIFT,              // A, B, X
-    VK_ESCAPE, VK_ESCAPE,                       // Start, Back
+    VK_LEFT,    VK_RIGHT,  VK_UP,    VK_DOWN,  // d-pad
+    VK_LEFT,    VK_RIGHT,  VK_UP,    VK_DOWN,  // left stick
+    VK_CONTROL, VK_MENU,   VK_SHIFT,           // A, B, X
+    VK_ESCAPE,  VK_ESCAPE,                     // Start, Back
 };
 
 struct ButtonControl {

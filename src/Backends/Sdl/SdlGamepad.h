@@ -36,9 +36,19 @@ public:
     size_t Connected() const { return pads_.size(); }
 
     enum Control {
-        DpadLeft, DpadRight, DpadUp, DpadDown,
-        StickLeft, StickRight, StickUp, StickDown,
-        ButtonA, ButtonB, ButtonX, ButtonStart, ButtonBack,
+        DpadLeft,
+        DpadRight,
+        DpadUp,
+        DpadDown,
+        StickLeft,
+        StickRight,
+        StickUp,
+        StickDown,
+        ButtonA,
+        ButtonB,
+        ButtonX,
+        ButtonStart,
+        ButtonBack,
         ControlCount
     };
 

@@ -29,8 +29,8 @@ public:
     void SleepUntil(uint64_t when) override {
         uint64_t now = Now();
         if (when <= now) return;
-        auto nanoseconds = static_cast<int64_t>(static_cast<double>(when - now) * 1e9 /
-                                                static_cast<double>(Frequency()));
+        auto nanoseconds =
+            static_cast<int64_t>(static_cast<double>(when - now) * 1e9 / static_cast<double>(Frequency()));
         std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
     }
 };

@@ -50,7 +50,7 @@ private:
 
     PacerClock& clock_;
     int pace_ = 60;
-    uint64_t period_ = 0;       // clock ticks
+    uint64_t period_ = 0;  // clock ticks
     uint64_t nextTurn_ = 0;
     bool turnSet_ = false;      // false: no turn yet
     uint64_t lastPresent_ = 0;  // 0: none yet

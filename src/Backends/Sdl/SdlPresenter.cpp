@@ -218,8 +218,8 @@ bool Presenter::DrawIntoWindowSurface(const DisplayFrame& frame, bool redLow) {
     auto* base = static_cast<uint8_t*>(surface->pixels);
     if (layout && scale >= 1) {
         uint8_t* target = base + static_cast<ptrdiff_t>(place.y) * surface->pitch + static_cast<ptrdiff_t>(place.x) * 4;
-        Convert24To32Scaled(frame.pixels, frame.pitch, redLow, target, surface->pitch, frame.width, frame.height,
-                            scale, *layout);
+        Convert24To32Scaled(frame.pixels, frame.pitch, redLow, target, surface->pitch, frame.width, frame.height, scale,
+                            *layout);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!layout || scale < 1) {

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "Backends/Sdl/SdlScaling.h"
 #include "Platform/Backends.h"
 #include "Platform/Presentation.h"
-#include "Backends/Sdl/SdlScaling.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

@@ -76,8 +76,8 @@ SDL_Surface* TextBox::Compose(const std::string& text) {
     }
     SDL_Surface* box = nullptr;
     if (!rendered.empty())
-        box = SDL_CreateRGBSurfaceWithFormat(0, width + 2 * Padding, height + 2 * Padding, 32,
-                                             SDL_PIXELFORMAT_ARGB8888);
+        box =
+            SDL_CreateRGBSurfaceWithFormat(0, width + 2 * Padding, height + 2 * Padding, 32, SDL_PIXELFORMAT_ARGB8888);
     if (box != nullptr) {
         SDL_FillRect(box, nullptr, SDL_MapRGBA(box->format, 0, 0, 0, BoxAlpha));
         int y = Padding;

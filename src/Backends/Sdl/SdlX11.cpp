@@ -19,8 +19,8 @@ bool RootNamesWindowManager(Display* display) {
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                    &format, &count, &remaining, &data);
+    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                    &count, &remaining, &data);
     bool named = status == Success && type == XA_WINDOW && count == 1;
     if (data != nullptr) XFree(data);
     return named;

@@ -7,11 +7,11 @@
 #include <deque>
 #include <vector>
 
+#include "Backends/Web/WebKeys.h"
 #include "Platform/DisplayHold.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
-#include "Backends/Web/WebKeys.h"
 
 // --- the page's side ------------------------------------------------------------
 // Module.lumaris holds what the page and this backend share: the canvas, the

@@ -60,12 +60,8 @@ void Win32Backend::Handle(const Win32::Event& event) {
         case Win32::EventKind::Key:
             events_.push_back(KeyMessage(event.vk, event.sided, event.down, event.modifiers, TheWindow));
             break;
-        case Win32::EventKind::Close:
-            events_.push_back(MessageOf(WM_CLOSE));
-            break;
-        case Win32::EventKind::Paint:
-            events_.push_back(MessageOf(WM_PAINT));
-            break;
+        case Win32::EventKind::Close: events_.push_back(MessageOf(WM_CLOSE)); break;
+        case Win32::EventKind::Paint: events_.push_back(MessageOf(WM_PAINT)); break;
         case Win32::EventKind::FocusLost:
             if (dialogOpen_) break;  // our own message box took it
             LoseDisplay();
@@ -79,9 +75,7 @@ void Win32Backend::Handle(const Win32::Event& event) {
             LoseDisplay();
             events_.push_back(MessageOf(WM_SIZE, SIZE_MINIMIZED));
             break;
-        case Win32::EventKind::Restored:
-            events_.push_back(MessageOf(WM_SIZE, SIZE_RESTORED));
-            break;
+        case Win32::EventKind::Restored: events_.push_back(MessageOf(WM_SIZE, SIZE_RESTORED)); break;
     }
 }
 
@@ -152,8 +146,7 @@ void Win32Backend::Present(const DisplayFrame& frame, bool wait) {
         pixels_.resize(count);
         // RGBX bytes; the bitmap wants 0x00RRGGBB words (B, G, R, 0 in memory).
         frame.ToRgbx(reinterpret_cast<uint8_t*>(pixels_.data()));
-        for (uint32_t& pixel : pixels_)
-            pixel = (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
+        for (uint32_t& pixel : pixels_) pixel = (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
         Win32::PresentPixels(pixels_.data(), frame.width, frame.height);
     }
     if (!wait) return;

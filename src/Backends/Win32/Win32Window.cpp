@@ -19,7 +19,7 @@ struct State {
     WindowOptions options;
     int32_t pictureWidth = 640;
     int32_t pictureHeight = 480;
-    RECT windowedRect{};  // where the window was before full screen
+    RECT windowedRect{};          // where the window was before full screen
     std::vector<uint32_t> shown;  // the last frame, for repaints
     int32_t shownWidth = 0;
     int32_t shownHeight = 0;
@@ -175,14 +175,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             // Not to DefWindowProc: Alt there starts the window menu.
             return 0;
         }
-        case WM_SYSCHAR:
-            return 0;  // no menu mnemonic, no beep for Alt+key
+        case WM_SYSCHAR: return 0;  // no menu mnemonic, no beep for Alt+key
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
             break;
-        case WM_CLOSE:
-            Emit(Event{EventKind::Close});
-            return 0;
+        case WM_CLOSE: Emit(Event{EventKind::Close}); return 0;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
@@ -191,14 +188,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             Emit(Event{EventKind::Paint});
             return 0;
         }
-        case WM_ERASEBKGND:
-            return 1;  // Draw paints every pixel
-        case WM_KILLFOCUS:
-            Emit(Event{EventKind::FocusLost});
-            break;
-        case WM_SETFOCUS:
-            Emit(Event{EventKind::FocusGained});
-            break;
+        case WM_ERASEBKGND: return 1;  // Draw paints every pixel
+        case WM_KILLFOCUS: Emit(Event{EventKind::FocusLost}); break;
+        case WM_SETFOCUS: Emit(Event{EventKind::FocusGained}); break;
         case WM_SIZE:
             if (wParam == SIZE_MINIMIZED && !s.minimized) {
                 s.minimized = true;
@@ -215,8 +207,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 return TRUE;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -246,9 +237,9 @@ bool CreateMainWindow(const std::string& caption, int32_t width, int32_t height,
         s.pictureWidth = width;
         s.pictureHeight = height;
     }
-    s.window = CreateWindowExW(0, ClassName, Wide(caption).c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                               CW_USEDEFAULT, CW_USEDEFAULT, s.pictureWidth, s.pictureHeight, nullptr, nullptr,
-                               instance, nullptr);
+    s.window =
+        CreateWindowExW(0, ClassName, Wide(caption).c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
+                        CW_USEDEFAULT, s.pictureWidth, s.pictureHeight, nullptr, nullptr, instance, nullptr);
     if (s.window == nullptr) return false;
     GetWindowRect(s.window, &s.windowedRect);
     timeBeginPeriod(1);  // Sleep(1) lasts a millisecond, not a tick of 15.6

@@ -18,9 +18,9 @@
 #include <sstream>
 #include <thread>
 
-#include "MainUnt7/MainUnt7.h"
 #include "Backends/Sdl/SdlBackend.h"
 #include "Backends/Sdl/SdlScreenshot.h"
+#include "MainUnt7/MainUnt7.h"
 #include "Run/Program.h"
 #include "support/GameWorld.h"
 #include "support/Process.h"
@@ -179,15 +179,27 @@ TEST(SdlBackendTest, PadControlsReachTheShipsPollAsKeysThroughPlugAndUnplug) {
     const std::vector<Step> steps = {
         {3, "plugged in", [&] { pad.Plug(); }, "-"},
         {5, "d-pad left", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true); }, "Left"},
-        {7, "stick far left instead", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false); pad.Stick(-20000, 0); },
+        {7, "stick far left instead",
+         [&] {
+             pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+             pad.Stick(-20000, 0);
+         },
          "Left"},
         {9, "stick inside the dead zone", [&] { pad.Stick(5000, -5000); }, "-"},
         {11, "stick right and up", [&] { pad.Stick(20000, -20000); }, "Right+Up"},
-        {13, "A, B and X", [&] { pad.Stick(0, 0); for (auto b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
-                                                   SDL_CONTROLLER_BUTTON_X}) pad.Button(b, true); },
+        {13, "A, B and X",
+         [&] {
+             pad.Stick(0, 0);
+             for (auto b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X})
+                 pad.Button(b, true);
+         },
          "Alt+Ctrl+Shift"},
         {15, "pulled out while held", [&] { pad.Unplug(); }, "-"},
-        {17, "plugged in again, d-pad down", [&] { pad.Plug(); pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true); },
+        {17, "plugged in again, d-pad down",
+         [&] {
+             pad.Plug();
+             pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+         },
          "Down"},
         {19, "keyboard Down as well", [&] { PushKey(SDLK_DOWN, true); }, "Down"},
         {21, "pad lets go, keyboard holds", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false); }, "Down"},
@@ -237,14 +249,19 @@ TEST(SdlBackendTest, ThePadsAPlaysAgainOnceTheRoundIsOver) {
 // the run goes on to its end.
 TEST(SdlBackendTest, PauseStopsTheFramesUntilPauseAgain) {
     std::thread later;
-    auto pause = [] { PushKey(SDLK_PAUSE, true); PushKey(SDLK_PAUSE, false); };
-    OffscreenRun run = RunOffscreen(false, {{20, [&] {
-                                                pause();
-                                                later = std::thread([&] {
-                                                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                                                    pause();
-                                                });
-                                            }}},
+    auto pause = [] {
+        PushKey(SDLK_PAUSE, true);
+        PushKey(SDLK_PAUSE, false);
+    };
+    OffscreenRun run = RunOffscreen(false,
+                                    {{20,
+                                      [&] {
+                                          pause();
+                                          later = std::thread([&] {
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                                              pause();
+                                          });
+                                      }}},
                                     nullptr, 60);
     if (later.joinable()) later.join();
     ASSERT_EQ(run.status, 0);
@@ -271,8 +288,11 @@ TEST(SdlBackendTest, APadHeldDuringAPlayedScriptAddsNothing) {
     VirtualPad pad;
     OffscreenRun run = RunOffscreen(false,
                                     {{2, [&] { pad.Plug(); }},
-                                     {4, [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-                                               pad.Button(SDL_CONTROLLER_BUTTON_A, true); }}},
+                                     {4,
+                                      [&] {
+                                          pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+                                          pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+                                      }}},
                                     &*script);
     ASSERT_EQ(run.status, 0);
     std::vector<std::string> seen = KeysOfEachFrame(run.trace);
@@ -315,20 +335,39 @@ TEST(SdlBackendTest, F11SwitchesThePointerWithTheModeAndPrintScreenNeverStopsThe
     auto look = [&] { seen.push_back(DisplayNow()); };
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    OffscreenRun run = RunOffscreen(
-        true, {
-                  {2, look},
-                  {3, [] { PushKey(SDLK_F11, true); PushKey(SDLK_F11, false); }},
-                  {5, look},
-                  {6, [] { PushKey(SDLK_F11, true); PushKey(SDLK_F11, false); }},
-                  {8, look},
-                  // Nowhere to write: said, and the run goes on.
-                  {9, [] { setenv("XDG_PICTURES_DIR", "/proc", 1); PushKey(SDLK_PRINTSCREEN, true); }},
-                  {12, [&] { setenv("XDG_PICTURES_DIR", pictures.Path().c_str(), 1);
-                             PushKey(SDLK_PRINTSCREEN, false); PushKey(SDLK_PRINTSCREEN, true); }},
-                  {15, [] { PushKey(SDLK_PRINTSCREEN, false); PushKey(SDLK_PRINTSCREEN, true); }},
-                  {18, [] { PushKey(SDLK_ESCAPE, true); }},
-              });
+    OffscreenRun run = RunOffscreen(true, {
+                                              {2, look},
+                                              {3,
+                                               [] {
+                                                   PushKey(SDLK_F11, true);
+                                                   PushKey(SDLK_F11, false);
+                                               }},
+                                              {5, look},
+                                              {6,
+                                               [] {
+                                                   PushKey(SDLK_F11, true);
+                                                   PushKey(SDLK_F11, false);
+                                               }},
+                                              {8, look},
+                                              // Nowhere to write: said, and the run goes on.
+                                              {9,
+                                               [] {
+                                                   setenv("XDG_PICTURES_DIR", "/proc", 1);
+                                                   PushKey(SDLK_PRINTSCREEN, true);
+                                               }},
+                                              {12,
+                                               [&] {
+                                                   setenv("XDG_PICTURES_DIR", pictures.Path().c_str(), 1);
+                                                   PushKey(SDLK_PRINTSCREEN, false);
+                                                   PushKey(SDLK_PRINTSCREEN, true);
+                                               }},
+                                              {15,
+                                               [] {
+                                                   PushKey(SDLK_PRINTSCREEN, false);
+                                                   PushKey(SDLK_PRINTSCREEN, true);
+                                               }},
+                                              {18, [] { PushKey(SDLK_ESCAPE, true); }},
+                                          });
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(run.status, 0) << err;
@@ -338,8 +377,8 @@ TEST(SdlBackendTest, F11SwitchesThePointerWithTheModeAndPrintScreenNeverStopsThe
     EXPECT_TRUE(!seen[1].fullScreen && seen[1].pointerShown) << "a window shows it";
     EXPECT_TRUE(seen[2].fullScreen && !seen[2].pointerShown) << "and back";
     EXPECT_NE(err.find("lumaris: cannot save the screenshot /proc/lumaris-"), std::string::npos) << err;
-    EXPECT_NE(out.find("lumaris: screenshot of frame 13 saved to " + pictures.Path() + "/lumaris-"),
-              std::string::npos) << out;
+    EXPECT_NE(out.find("lumaris: screenshot of frame 13 saved to " + pictures.Path() + "/lumaris-"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("lumaris: screenshot of frame 16 saved to "), std::string::npos) << out;
     EXPECT_EQ(FilesIn(pictures.Path()), 2u);
 }
@@ -384,7 +423,9 @@ TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
         const std::string lines = "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
         switch (c.userDirs) {
             case UserDirs::None: break;
-            case UserDirs::NamesBilder: std::ofstream(userDirs) << "# written by xdg-user-dirs-update\n" << lines; break;
+            case UserDirs::NamesBilder:
+                std::ofstream(userDirs) << "# written by xdg-user-dirs-update\n" << lines;
+                break;
             case UserDirs::Fifo: ASSERT_EQ(mkfifo(userDirs.c_str(), 0600), 0); break;
             case UserDirs::DevZero: std::filesystem::create_symlink("/dev/zero", userDirs); break;
             case UserDirs::Huge: std::ofstream(userDirs) << std::string(1 << 20, '#') << "\n" << lines; break;

@@ -15,9 +15,9 @@ using Platform::Sdl::Rect;
 
 TEST(SdlBarsTest, BarsCoverExactlyWhatThePictureLeaves) {
     const int32_t w = 1920, h = 1080;
-    for (const Rect& place : {PictureRect(w, h, 640, 480, false), PictureRect(w, h, 640, 480, true),
-                              PictureRect(w, h, 1920, 1080, false), PictureRect(w, h, 480, 640, false),
-                              PictureRect(w, h, 4000, 1000, false)}) {
+    for (const Rect& place :
+         {PictureRect(w, h, 640, 480, false), PictureRect(w, h, 640, 480, true), PictureRect(w, h, 1920, 1080, false),
+          PictureRect(w, h, 480, 640, false), PictureRect(w, h, 4000, 1000, false)}) {
         std::vector<int> covered(static_cast<size_t>(w) * h, 0);
         auto paint = [&](const Rect& r) {
             for (int32_t y = r.y; y < r.y + r.h; ++y)

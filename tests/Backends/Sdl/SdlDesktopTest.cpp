@@ -9,9 +9,9 @@
 #include <regex>
 #include <sstream>
 
+#include "Backends/Sdl/SdlScaling.h"
 #include "Formats/BmpFault.h"
 #include "support/GameWorld.h"
-#include "Backends/Sdl/SdlScaling.h"
 #include "support/VirtualX.h"
 
 namespace {
@@ -44,9 +44,9 @@ std::string Line(const std::string& text, uint64_t number) {
 }
 
 struct PictureCheck {
-    size_t blackInside = 0;     // on the picture's outermost rows and columns
-    size_t litOutside = 0;      // on the bars around it
-    size_t blocks = 0;          // 2 x 2 blocks inside the picture
+    size_t blackInside = 0;  // on the picture's outermost rows and columns
+    size_t litOutside = 0;   // on the bars around it
+    size_t blocks = 0;       // 2 x 2 blocks inside the picture
     size_t blocksOfOneColour = 0;
 };
 
@@ -66,8 +66,8 @@ PictureCheck CheckPicture(const RgbImage& screen, const WindowPlace& area, const
     PictureCheck check;
     for (int y = area.y; y < area.y + area.height; ++y)
         for (int x = area.x; x < area.x + area.width; ++x) {
-            bool inside = x >= picture.x && x < picture.x + picture.width && y >= picture.y &&
-                          y < picture.y + picture.height;
+            bool inside =
+                x >= picture.x && x < picture.x + picture.width && y >= picture.y && y < picture.y + picture.height;
             bool edge = x == picture.x || x == picture.x + picture.width - 1 || y == picture.y ||
                         y == picture.y + picture.height - 1;
             if (!inside && !IsBlack(screen, x, y)) ++check.litOutside;
@@ -196,20 +196,47 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
         WindowPlace window;   // where the window must be
         WindowPlace picture;  // and the picture in it, on the screen
         Pixels pixels;
-        std::optional<WindowPlace> afterF11 = std::nullopt;  // the window F11 then gives
+        std::optional<WindowPlace> afterF11 = std::nullopt;   // the window F11 then gives
         std::optional<WindowPlace> resizedTo = std::nullopt;  // the window resized so, by another client
     };
     const Case cases[] = {
-        {"a window at twice the size, sharp", 1600, 1200, {"--window", "--scale", "2"},
-         {160, 120, 1280, 960}, {160, 120, 1280, 960}, Pixels::Sharp},
-        {"a window at twice the size, smooth", 1600, 1200, {"--window", "--scale=2", "--scale-filter", "linear"},
-         {160, 120, 1280, 960}, {160, 120, 1280, 960}, Pixels::Smooth},
-        {"full screen with no window manager, letterboxed", 1280, 800, {},
-         {0, 0, 1280, 800}, {107, 0, 1066, 800}, Pixels::AnyScale, WindowPlace{320, 160, 640, 480}},
-        {"full screen in whole multiples", 1280, 800, {"--integer-scale"},
-         {0, 0, 1280, 800}, {320, 160, 640, 480}, Pixels::AnyScale},
-        {"a window resized wider: the picture fits its height, bars at the sides", 1600, 1200,
-         {"--window", "--scale", "1"}, {480, 360, 640, 480}, {480, 360, 640, 480}, Pixels::AnyScale, std::nullopt,
+        {"a window at twice the size, sharp",
+         1600,
+         1200,
+         {"--window", "--scale", "2"},
+         {160, 120, 1280, 960},
+         {160, 120, 1280, 960},
+         Pixels::Sharp},
+        {"a window at twice the size, smooth",
+         1600,
+         1200,
+         {"--window", "--scale=2", "--scale-filter", "linear"},
+         {160, 120, 1280, 960},
+         {160, 120, 1280, 960},
+         Pixels::Smooth},
+        {"full screen with no window manager, letterboxed",
+         1280,
+         800,
+         {},
+         {0, 0, 1280, 800},
+         {107, 0, 1066, 800},
+         Pixels::AnyScale,
+         WindowPlace{320, 160, 640, 480}},
+        {"full screen in whole multiples",
+         1280,
+         800,
+         {"--integer-scale"},
+         {0, 0, 1280, 800},
+         {320, 160, 640, 480},
+         Pixels::AnyScale},
+        {"a window resized wider: the picture fits its height, bars at the sides",
+         1600,
+         1200,
+         {"--window", "--scale", "1"},
+         {480, 360, 640, 480},
+         {480, 360, 640, 480},
+         Pixels::AnyScale,
+         std::nullopt,
          WindowPlace{480, 360, 1000, 500}},
     };
     for (const Case& c : cases) {
@@ -222,8 +249,8 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
         args.insert(args.end(), {"--trace", trace});
         Background& game = x.Start(Exe, args, {}, "lumaris");
         std::optional<WindowPlace> window;
-        EXPECT_TRUE(WaitFor([&] { return LineCount(trace) >= 20 && (window = x.PlaceOf(Title)) == c.window; },
-                            StartSeconds))
+        EXPECT_TRUE(
+            WaitFor([&] { return LineCount(trace) >= 20 && (window = x.PlaceOf(Title)) == c.window; }, StartSeconds))
             << window.value_or(WindowPlace{}).x << "," << window.value_or(WindowPlace{}).y << " "
             << window.value_or(WindowPlace{}).width << "x" << window.value_or(WindowPlace{}).height;
         PictureCheck check = SettledPicture(x, c.window, c.picture);
@@ -240,10 +267,11 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
             std::string id;
             ASSERT_TRUE(x.Xdotool({"search", "--name", "^Lumaris$"}, &id));
             id = id.substr(0, id.find('\n'));
-            ASSERT_TRUE(x.Xdotool({"windowsize", id, std::to_string(c.resizedTo->width),
-                                   std::to_string(c.resizedTo->height)}));
+            ASSERT_TRUE(
+                x.Xdotool({"windowsize", id, std::to_string(c.resizedTo->width), std::to_string(c.resizedTo->height)}));
             EXPECT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == c.resizedTo; }, ChangeSeconds));
-            Platform::Sdl::Rect fit = Platform::Sdl::PictureRect(c.resizedTo->width, c.resizedTo->height, 640, 480, false);
+            Platform::Sdl::Rect fit =
+                Platform::Sdl::PictureRect(c.resizedTo->width, c.resizedTo->height, 640, 480, false);
             WindowPlace picture{c.resizedTo->x + fit.x, c.resizedTo->y + fit.y, fit.w, fit.h};
             PictureCheck resized = SettledPicture(x, *c.resizedTo, picture);
             EXPECT_EQ(resized.blackInside, 0u) << "the picture does not fill its place";

@@ -60,9 +60,9 @@ bool TraceGrows(const std::string& trace, size_t by) {
     return WaitFor([&] { return LineCount(trace) >= start + by; }, ChangeSeconds);
 }
 
-#define REQUIRE_DESKTOP(x)                                                                 \
-    if (!VirtualX::Available() || !TestSupport::HaveProgram("/usr/bin/openbox"))           \
-        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";                       \
+#define REQUIRE_DESKTOP(x)                                                       \
+    if (!VirtualX::Available() || !TestSupport::HaveProgram("/usr/bin/openbox")) \
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";             \
     ASSERT_TRUE((x).Ready()) << "the virtual X server or its window manager did not start"
 
 TEST(SdlFocusTest, FullScreenLosesTheFocusToAnotherWindowAndGetsItBackQuietly) {
@@ -77,8 +77,12 @@ TEST(SdlFocusTest, FullScreenLosesTheFocusToAnotherWindowAndGetsItBackQuietly) {
     ASSERT_TRUE(WaitFor([&] { return !(gameWindow = ActiveWindow(x)).empty(); }, ChangeSeconds));
 
     Background& other = x.Start(Exe, {"--window"}, {}, "other");
-    ASSERT_TRUE(WaitFor([&] { std::string now = ActiveWindow(x); return !now.empty() && now != gameWindow; },
-                        StartSeconds))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::string now = ActiveWindow(x);
+            return !now.empty() && now != gameWindow;
+        },
+        StartSeconds))
         << "the second window did not take the focus";
     ASSERT_TRUE(x.Key("Escape")) << "the second window is closed by its user";
     EXPECT_EQ(other.Wait(ChangeSeconds), 0);

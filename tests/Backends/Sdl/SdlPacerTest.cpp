@@ -27,8 +27,8 @@ public:
 };
 
 struct Display {
-    double trueHz = 60;      // how often it really refreshes
-    int claimedHz = 60;      // what it says it does
+    double trueHz = 60;  // how often it really refreshes
+    int claimedHz = 60;  // what it says it does
     bool vsyncClaimed = true;
     bool vsyncWaits = true;  // a present really waits for the next refresh
 };

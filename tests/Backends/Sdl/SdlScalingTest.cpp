@@ -42,7 +42,7 @@ TEST(SdlScalingTest, WindowIsTheChosenMultipleOrTheLargestThatFits) {
     EXPECT_EQ(WindowScale(0, 1920, 1080, 640, 480), 2);
     EXPECT_EQ(WindowScale(0, 1280, 960, 640, 480), 1);  // 2x would not leave a margin
     EXPECT_EQ(WindowScale(0, 800, 600, 640, 480), 1);
-    EXPECT_EQ(WindowScale(0, 300, 200, 640, 480), 1);   // never less than 1
+    EXPECT_EQ(WindowScale(0, 300, 200, 640, 480), 1);  // never less than 1
 }
 
 }  // namespace

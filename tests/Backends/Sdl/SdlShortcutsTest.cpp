@@ -40,16 +40,17 @@ bool HasFiles(const std::string& dir) {
     return !std::filesystem::is_empty(dir, ignored);
 }
 
-#define REQUIRE_STOCK_DESKTOP(x)                                                                          \
-    if (!VirtualX::Available() || !TestSupport::HaveProgram("/usr/bin/openbox") ||                        \
-        !std::filesystem::exists(StockBindings))                                                          \
-        GTEST_SKIP() << "Xvfb, xdotool, openbox or its stock configuration is not installed";             \
+#define REQUIRE_STOCK_DESKTOP(x)                                                              \
+    if (!VirtualX::Available() || !TestSupport::HaveProgram("/usr/bin/openbox") ||            \
+        !std::filesystem::exists(StockBindings))                                              \
+        GTEST_SKIP() << "Xvfb, xdotool, openbox or its stock configuration is not installed"; \
     ASSERT_TRUE((x).Ready()) << "the virtual X server or its window manager did not start"
 
 // Starts the game, waits for its frames and gives it the focus.
 Background& StartGame(VirtualX& x, const TempDir& dir, std::vector<std::string> args) {
     std::filesystem::create_directory(dir.File("pictures"));
-    for (const char* more : {"--trace", "trace"}) args.push_back(more == std::string("trace") ? dir.File("trace") : more);
+    for (const char* more : {"--trace", "trace"})
+        args.push_back(more == std::string("trace") ? dir.File("trace") : more);
     Background& game = x.Start(LUMARIS_EXE, args, {"XDG_PICTURES_DIR=" + dir.File("pictures")}, "game");
     EXPECT_TRUE(WaitFor([&] { return LineCount(dir.File("trace")) >= 30; }, StartSeconds))
         << ReadText(dir.File("game.err"));

@@ -80,7 +80,8 @@ std::string CopyProgram(const TempDir& dir) {
     namespace fs = std::filesystem;
     fs::path from = fs::path(LUMARIS_EXE).parent_path();
     fs::create_directory(dir.File("app"));
-    for (const char* name : {"lumaris", "Test1.BMP", "Test2.BMP"}) fs::copy_file(from / name, dir.File("app") + "/" + name);
+    for (const char* name : {"lumaris", "Test1.BMP", "Test2.BMP"})
+        fs::copy_file(from / name, dir.File("app") + "/" + name);
     fs::permissions(dir.File("app"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                          fs::perms::others_read | fs::perms::others_exec);
     return dir.File("app/lumaris");
@@ -98,9 +99,9 @@ bool IsWindowed(const Box& b) {
 
 #define START_SWAY(windows)                                                                            \
     if (!VirtualWayland::Available()) GTEST_SKIP() << "sway, wtype, grim or swaymsg is not installed"; \
-    TempDir dir;                                                                                      \
-    std::string exe = CopyProgram(dir);                                                               \
-    VirtualWayland wayland(dir.Path(), OutputWidth, OutputHeight, VirtualWayland::Windows::windows);  \
+    TempDir dir;                                                                                       \
+    std::string exe = CopyProgram(dir);                                                                \
+    VirtualWayland wayland(dir.Path(), OutputWidth, OutputHeight, VirtualWayland::Windows::windows);   \
     ASSERT_TRUE(wayland.Ready()) << ReadText(dir.File("sway.err"))
 
 #endif
@@ -168,10 +169,11 @@ TEST(SdlWaylandTest, KeysTypedAtTheWindowReachTheShipAndTheRunReplaysExactlyHead
     // Where a floating window goes is the compositor's choice on Wayland.
     Box window = SettledPicture(wayland, IsWindowed);
     EXPECT_TRUE(IsWindowed(window)) << window;
-    ASSERT_TRUE(wayland.Type({"-P", "Right", "-s", "400", "-P", "Control_L", "-s", "300", "-p", "Right", "-P", "Up",
-                              "-s", "300", "-p", "Control_L", "-P", "Shift_L", "-s", "100", "-p", "Shift_L", "-s",
-                              "200", "-p", "Up", "-P", "Alt_L", "-s", "200", "-p", "Alt_L", "-P", "Left", "-s", "300",
-                              "-p", "Left", "-s", "200", "-k", "Escape"}));
+    ASSERT_TRUE(
+        wayland.Type({"-P", "Right", "-s", "400",       "-P", "Control_L", "-s", "300",   "-p", "Right",   "-P", "Up",
+                      "-s", "300",   "-p", "Control_L", "-P", "Shift_L",   "-s", "100",   "-p", "Shift_L", "-s", "200",
+                      "-p", "Up",    "-P", "Alt_L",     "-s", "200",       "-p", "Alt_L", "-P", "Left",    "-s", "300",
+                      "-p", "Left",  "-s", "200",       "-k", "Escape"}));
     ASSERT_EQ(typed.Wait(30), std::optional<int>(0)) << ReadText(dir.File("typed.err"));
     std::string trace = ReadText(dir.File("window.trace"));
     ASSERT_GE(Lines(trace), 80u);
@@ -205,12 +207,12 @@ TEST(SdlWaylandTest, WithNoWayToShowAPictureTheProgramSaysWhyAndEnds) {
     GTEST_SKIP() << "built without the SDL backend";
 #else
     START_SWAY(Floating);
-    Background& program =
-        wayland.Start(exe, {"--frames", "100"}, {"SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so", "PATH=/nonexistent"},
-                      "lumaris");
+    Background& program = wayland.Start(
+        exe, {"--frames", "100"}, {"SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so", "PATH=/nonexistent"}, "lumaris");
     EXPECT_EQ(program.Wait(30), std::optional<int>(1));
     std::string err = ReadText(dir.File("lumaris.err"));
-    EXPECT_NE(err.find("Error: 배타적 풀스크린 얻기 실패\n"), std::string::npos) << "the program's own message: " << err;
+    EXPECT_NE(err.find("Error: 배타적 풀스크린 얻기 실패\n"), std::string::npos)
+        << "the program's own message: " << err;
     EXPECT_NE(err.find("lumaris: SDL's wayland video driver cannot make a window: "), std::string::npos) << err;
     EXPECT_NE(err.find("Nothing can be shown on this display, so the program ends."), std::string::npos) << err;
 #endif

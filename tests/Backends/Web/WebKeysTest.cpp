@@ -1,7 +1,6 @@
-#include "Backends/Web/WebKeys.h"
-
 #include <gtest/gtest.h>
 
+#include "Backends/Web/WebKeys.h"
 #include "Platform/Input.h"
 #include "Platform/Messages.h"
 
@@ -17,13 +16,23 @@ TEST(WebKeysTest, PageKeyCodesBecomeTheKeysTheGameKnows) {
         int generic;
     };
     const Case cases[] = {
-        {"ArrowLeft", Platform::VK_LEFT, Platform::VK_LEFT},    {"ArrowDown", Platform::VK_DOWN, Platform::VK_DOWN},
-        {"ShiftRight", Platform::VK_RSHIFT, Platform::VK_SHIFT}, {"ControlLeft", Platform::VK_LCONTROL, Platform::VK_CONTROL},
-        {"AltRight", Platform::VK_RMENU, Platform::VK_MENU},     {"Escape", Platform::VK_ESCAPE, Platform::VK_ESCAPE},
-        {"F12", Platform::VK_F12, Platform::VK_F12},             {"F1", 0x70, 0x70},
-        {"KeyQ", 'Q', 'Q'},                                      {"Digit0", '0', '0'},
+        {"ArrowLeft", Platform::VK_LEFT, Platform::VK_LEFT},
+        {"ArrowDown", Platform::VK_DOWN, Platform::VK_DOWN},
+        {"ShiftRight", Platform::VK_RSHIFT, Platform::VK_SHIFT},
+        {"ControlLeft", Platform::VK_LCONTROL, Platform::VK_CONTROL},
+        {"AltRight", Platform::VK_RMENU, Platform::VK_MENU},
+        {"Escape", Platform::VK_ESCAPE, Platform::VK_ESCAPE},
+        {"F12", Platform::VK_F12, Platform::VK_F12},
+        {"F1", 0x70, 0x70},
+        {"KeyQ", 'Q', 'Q'},
+        {"Digit0", '0', '0'},
         // Not keys at all, or past the twelve function keys: unknown.
-        {"F13", 0, 0}, {"F0", 0, 0}, {"Key", 0, 0}, {"Keyq", 0, 0}, {"", 0, 0}, {"MetaLeft", 0, 0},
+        {"F13", 0, 0},
+        {"F0", 0, 0},
+        {"Key", 0, 0},
+        {"Keyq", 0, 0},
+        {"", 0, 0},
+        {"MetaLeft", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
