@@ -18,34 +18,52 @@ using Clock = std::chrono::steady_clock;
 // Times each frame from its start to the end of its flip.
 class FrameTimer final : public MainUnt7::FrameObserver {
 public:
-    // Room for a usual run at once; a longer one grows as it goes.
-    explicit FrameTimer(uint64_t expected) {
-        times_.reserve(static_cast<size_t>(std::min<uint64_t>(expected, 1u << 16)));
-    }
     void FrameBegin(uint32_t) override {
         begin_ = Clock::now();
-        if (times_.empty()) first_ = begin_;
+        if (times_.Count() == 0) first_ = begin_;
     }
     void FrameEnd(uint32_t) override {
         last_ = Clock::now();
-        times_.push_back(std::chrono::duration<double>(last_ - begin_).count());
+        times_.Add(std::chrono::duration<double>(last_ - begin_).count());
     }
-    const std::vector<double>& Times() const { return times_; }
-    double Seconds() const { return times_.empty() ? 0 : std::chrono::duration<double>(last_ - first_).count(); }
+    const FrameTimes& Times() const { return times_; }
+    double Seconds() const { return times_.Count() == 0 ? 0 : std::chrono::duration<double>(last_ - first_).count(); }
 
 private:
-    std::vector<double> times_;
+    FrameTimes times_;
     Clock::time_point begin_, first_, last_;
 };
 
-// The value below which the share q of the sorted values lie (nearest rank).
-double Quantile(const std::vector<double>& sorted, double q) {
-    if (sorted.empty()) return 0;
-    const auto rank = static_cast<size_t>(std::ceil(q * static_cast<double>(sorted.size())));
-    return sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1];
+}  // namespace
+
+FrameTimes::FrameTimes() : micro_(Buckets), milli_(Buckets) {}
+
+void FrameTimes::Add(double seconds) {
+    ++count_;
+    const double micro = std::round(std::max(seconds, 0.0) * 1e6);
+    if (micro < static_cast<double>(Buckets)) {
+        ++micro_[static_cast<size_t>(micro)];
+        return;
+    }
+    const double milli = std::round(seconds * 1e3);
+    if (milli < static_cast<double>(Buckets)) {
+        ++milli_[static_cast<size_t>(milli)];
+        return;
+    }
+    ++longer_;
+    longest_ = std::max(longest_, seconds);
 }
 
-}  // namespace
+double FrameTimes::Quantile(double q) const {
+    if (count_ == 0) return 0;
+    const auto rank = std::max<uint64_t>(static_cast<uint64_t>(std::ceil(q * static_cast<double>(count_))), 1);
+    uint64_t below = 0;
+    for (size_t n = 0; n < Buckets; ++n)
+        if ((below += micro_[n]) >= rank) return static_cast<double>(n) / 1e6;
+    for (size_t n = 0; n < Buckets; ++n)
+        if ((below += milli_[n]) >= rank) return static_cast<double>(n) / 1e3;
+    return longest_;
+}
 
 void HeavyFight::FrameBegin(uint32_t frame) {
     BuildHeavyScene();
@@ -63,14 +81,19 @@ KeyScript HeavyScript(uint64_t frames) {
                                 frames);
 }
 
-BenchmarkFigures FiguresOf(std::vector<double> frameSeconds, double seconds) {
-    std::sort(frameSeconds.begin(), frameSeconds.end());
+BenchmarkFigures FiguresOf(const FrameTimes& times, double seconds) {
     BenchmarkFigures figures;
-    figures.frames = frameSeconds.size();
+    figures.frames = times.Count();
     figures.seconds = seconds;
-    figures.medianMs = 1000 * Quantile(frameSeconds, 0.5);
-    figures.p99Ms = 1000 * Quantile(frameSeconds, 0.99);
+    figures.medianMs = 1000 * times.Quantile(0.5);
+    figures.p99Ms = 1000 * times.Quantile(0.99);
     return figures;
+}
+
+BenchmarkFigures FiguresOf(const std::vector<double>& frameSeconds, double seconds) {
+    FrameTimes times;
+    for (double s : frameSeconds) times.Add(s);
+    return FiguresOf(times, seconds);
 }
 
 std::string BenchmarkLine(const BenchmarkFigures& f) {
@@ -92,7 +115,7 @@ int RunBenchmark(const Options& options, const KeyScript* input, const Backends&
         heavy = HeavyScript(*timed.frames);
         input = &heavy;
     }
-    FrameTimer timer(timed.frames ? *timed.frames : input->TotalFrames());
+    FrameTimer timer;
     HeavyFight heavyFight(timer);
     MainUnt7::FrameObserver* observer = fight ? static_cast<MainUnt7::FrameObserver*>(&heavyFight) : &timer;
     const int status = RunProgram(timed, input, backends, {}, observer);

@@ -34,6 +34,26 @@ private:
     MainUnt7::FrameObserver& next_;
 };
 
+// Frame times in constant memory, however long the run: to the microsecond
+// below 65.536 ms, to the millisecond below 65.536 s, and the longest time
+// for anything above. The figures print to the microsecond.
+class FrameTimes {
+public:
+    FrameTimes();
+    void Add(double seconds);
+    uint64_t Count() const { return count_; }
+    // The time below which the share q of the times lie (nearest rank), in seconds.
+    double Quantile(double q) const;
+
+private:
+    static constexpr size_t Buckets = 1u << 16;
+    std::vector<uint64_t> micro_;  // bucket n: n microseconds
+    std::vector<uint64_t> milli_;  // bucket n: n milliseconds
+    uint64_t longer_ = 0;
+    double longest_ = 0;
+    uint64_t count_ = 0;
+};
+
 struct BenchmarkFigures {
     uint64_t frames = 0;
     double seconds = 0;   // from the first frame's start to the last one's end
@@ -42,7 +62,8 @@ struct BenchmarkFigures {
 };
 
 // The figures of these frame times (seconds) over a run of that length.
-BenchmarkFigures FiguresOf(std::vector<double> frameSeconds, double seconds);
+BenchmarkFigures FiguresOf(const FrameTimes& times, double seconds);
+BenchmarkFigures FiguresOf(const std::vector<double>& frameSeconds, double seconds);
 std::string BenchmarkLine(const BenchmarkFigures& figures);
 
 // Runs the program on the backends as RunProgram does, playing input or

@@ -103,7 +103,19 @@ TEST(BenchmarkTest, FiguresAreNearestRankQuantiles) {
     EXPECT_EQ(Run::BenchmarkLine(figures),
               "lumaris benchmark: 200 frames in 2.000 s, 100.0 frames/s, frame time median 100.000 ms, "
               "99th percentile 198.000 ms");
-    EXPECT_EQ(Run::FiguresOf({}, 0).frames, 0u);
+    EXPECT_EQ(Run::FiguresOf(Run::FrameTimes(), 0).frames, 0u);
+    // Kept in fixed buckets: microseconds for short frames, milliseconds for
+    // long ones, and the longest time beyond those.
+    struct Case {
+        std::vector<double> times;
+        double medianMs, p99Ms;
+    };
+    for (const Case& c : {Case{{0.000123, 0.000124, 0.000124}, 0.124, 0.124}, Case{{0.0654, 0.0700, 0.0704}, 70, 70},
+                          Case{{0.001, 70.0, 99.5}, 99500, 99500}}) {
+        const Run::BenchmarkFigures f = Run::FiguresOf(c.times, 1.0);
+        EXPECT_NEAR(f.medianMs, c.medianMs, 1e-9) << c.times[0];
+        EXPECT_NEAR(f.p99Ms, c.p99Ms, 1e-9) << c.times[0];
+    }
 }
 
 TEST(BenchmarkTest, TheProgramPrintsOneLine) {
