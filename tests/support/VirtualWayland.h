@@ -72,6 +72,8 @@ public:
     Background& Start(const std::string& exe, const std::vector<std::string>& args, std::vector<std::string> env,
                       const std::string& name) {
         StartKeyboard();
+        // A window place of its own, never the user's; a test may name another.
+        env.insert(env.begin(), "XDG_STATE_HOME=" + dir_ + "/state");
         env.push_back("SDL_VIDEODRIVER=wayland");
         programs_.push_back(std::make_unique<Background>(exe, args, env, dir_ + "/" + name + ".out",
                                                          dir_ + "/" + name + ".err", [this] { BecomeClient(true); }));

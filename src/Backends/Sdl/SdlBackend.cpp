@@ -23,6 +23,7 @@
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
+#include "Platform/WindowMemory.h"
 
 namespace Platform {
 
@@ -37,6 +38,8 @@ constexpr int32_t MaxWindowCoordinate = 16384;
 constexpr Uint32 WindowFlagsAtStart = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
 // How long a notice of the display's own (a saved screenshot) stays shown.
 constexpr Uint32 NoticeMs = 3000;
+// How long a window manager may take to tell the size of its frame.
+constexpr Uint32 RecalledPlaceMs = 2000;
 
 void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
 
@@ -52,6 +55,15 @@ bool VideoDriverCanBeSeen() {
     return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
 }
 
+std::vector<ScreenRect> DisplayBounds() {
+    std::vector<ScreenRect> displays;
+    for (int n = 0; n < SDL_GetNumVideoDisplays(); ++n) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(n, &bounds) == 0) displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+    return displays;
+}
+
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -65,6 +77,9 @@ struct SdlBackend::Impl {
     void ShowStartFailure();
     void SetWindowStyle(const WindowStyle& chosen);
     void DestroyWindow();
+    void RecallPlace();
+    void ApplyRecalledPlace();
+    void RememberPlace();
     Uint32 WindowFlags() const { return window != nullptr ? SDL_GetWindowFlags(window) : 0; }
     bool WindowVisible() const;
     bool WindowInFront() const;
@@ -123,12 +138,13 @@ struct SdlBackend::Impl {
 
     SdlOptions options;
     bool videoReady = false;
-    Sdl::Desktop desktop;                 // full screen or a window, the display held, the desktop for dialogs
-    bool fillingDisplay = false;          // full screen made by hand, with no window manager to ask
-    std::optional<SDL_Rect> windowPlace;  // where the window was before it went full screen
-    bool screenshotWanted = false;        // PrintScreen: save the next frame shown
-    bool paused = false;                  // Pause: frames stopped until Pause again
-    uint64_t framesPresented = 0;         // one a flip: the frame's number in a trace
+    Sdl::Desktop desktop;                     // full screen or a window, the display held, the desktop for dialogs
+    bool fillingDisplay = false;              // full screen made by hand, with no window manager to ask
+    std::optional<SDL_Rect> windowPlace;      // where the window was before it went full screen, or the last run's
+    std::optional<Uint32> placeRecalledAtMs;  // the last run's place, while its frame may still be unknown
+    bool screenshotWanted = false;            // PrintScreen: save the next frame shown
+    bool paused = false;                      // Pause: frames stopped until Pause again
+    uint64_t framesPresented = 0;             // one a flip: the frame's number in a trace
 
     SDL_Window* window = nullptr;
     WindowStyle style;
@@ -212,7 +228,42 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
         return 0;
     }
     Sdl::WatchWindowDestruction(window);
+    RecallPlace();
     return TheWindow;
+}
+
+// A start in a window opens where the last run in a window ended, when
+// that place still lies on a display; PlaceWindow applies it.
+void SdlBackend::Impl::RecallPlace() {
+    if (desktop.FullScreen()) return;
+    std::optional<ScreenRect> place = RecallWindowPlace(WindowMemoryPath(), DisplayBounds());
+    if (!place) return;
+    windowPlace = SDL_Rect{place->x, place->y, place->width, place->height};
+    placeRecalledAtMs = SDL_GetTicks();
+}
+
+// A window manager puts its frame, not the window, where a window that has
+// just been shown asks to be: SDL allows for the frame only once it has
+// learnt its size from the window manager. Until then (for a moment at
+// most) the recalled place is asked for again after every batch of events.
+void SdlBackend::Impl::ApplyRecalledPlace() {
+    if (!placeRecalledAtMs || !windowPlace || desktop.FullScreen() || !WindowVisible()) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool frameKnown = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top > 0 || left > 0);
+    if (frameKnown) SDL_SetWindowPosition(window, windowPlace->x, windowPlace->y);
+    if (frameKnown || SDL_GetTicks() - *placeRecalledAtMs > RecalledPlaceMs) placeRecalledAtMs.reset();
+}
+
+// Only an ordinary window that is shown is remembered: full screen and a
+// maximised or minimised window leave the last place as it was.
+void SdlBackend::Impl::RememberPlace() {
+    constexpr Uint32 NotOrdinary =
+        SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED;
+    if (!WindowVisible() || desktop.FullScreen() || fillingDisplay || (WindowFlags() & NotOrdinary) != 0) return;
+    ScreenRect place;
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    SDL_GetWindowSize(window, &place.width, &place.height);
+    RememberWindowPlace(WindowMemoryPath(), place);
 }
 
 // Nothing could ever be seen: once the start-up error is reported (with
@@ -247,6 +298,7 @@ void SdlBackend::Impl::ApplyStyle() {
 
 void SdlBackend::Impl::DestroyWindow() {
     if (window == nullptr) return;
+    RememberPlace();
     FreeRenderer();
     Sdl::PrepareDestroyedWindowForSdl();
     SDL_DestroyWindow(window);
@@ -540,6 +592,7 @@ void SdlBackend::Impl::PumpEvents() {
 // reflect every event in it.
 void SdlBackend::Impl::AfterPump() {
     if (std::optional<TMsg> msg = desktop.AfterEvents(SDL_GetTicks(), Seen())) events.push_back(*msg);
+    ApplyRecalledPlace();
     UpdateKeyboardGrab();
 }
 

@@ -1,0 +1,158 @@
+#include "Platform/WindowMemory.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "Formats/WholeFile.h"
+#include "Host/Host.h"
+
+namespace Platform {
+
+namespace {
+
+// A window beyond this on any side is no desktop's.
+constexpr int32_t MaxCoordinate = 16384;
+// The file is a few short lines; anything much larger is not ours.
+constexpr size_t MaxFileBytes = 4096;
+
+std::string Trim(const std::string& text) {
+    const char* blank = " \t\r";
+    size_t first = text.find_first_not_of(blank);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blank) - first + 1);
+}
+
+std::optional<int32_t> Number(const std::string& text, int32_t low, int32_t high) {
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    std::from_chars_result read = std::from_chars(text.data(), end, value);
+    if (text.empty() || read.ec != std::errc() || read.ptr != end || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// Where each key's value goes, and the values it may take.
+struct Field {
+    const char* key;
+    int32_t ScreenRect::*member;
+    int32_t low;
+};
+constexpr Field Fields[] = {{"x", &ScreenRect::x, -MaxCoordinate},
+                            {"y", &ScreenRect::y, -MaxCoordinate},
+                            {"width", &ScreenRect::width, 1},
+                            {"height", &ScreenRect::height, 1}};
+
+WindowMemoryParse Failure(int line, std::string why) { return {std::nullopt, line, std::move(why)}; }
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+WindowMemoryParse ParseWindowMemory(const std::string& text) {
+    ScreenRect place;
+    bool seen[std::size(Fields)] = {};
+    size_t start = 0;
+    int line = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string content = Trim(text.substr(start, end - start));
+        start = end + 1;
+        ++line;
+        if (content.empty() || content[0] == '#') continue;
+        size_t equals = content.find('=');
+        if (equals == std::string::npos) return Failure(line, "no '=' in the line");
+        std::string key = Trim(content.substr(0, equals));
+        std::string value = Trim(content.substr(equals + 1));
+        size_t field = 0;
+        while (field < std::size(Fields) && key != Fields[field].key) ++field;
+        if (field == std::size(Fields)) return Failure(line, "unknown key '" + key + "'");
+        if (seen[field]) return Failure(line, "'" + key + "' given twice");
+        std::optional<int32_t> number = Number(value, Fields[field].low, MaxCoordinate);
+        if (!number) return Failure(line, "'" + key + "' is not a whole number in its range");
+        place.*Fields[field].member = *number;
+        seen[field] = true;
+    }
+    for (size_t field = 0; field < std::size(Fields); ++field)
+        if (!seen[field]) return Failure(line, std::string("no '") + Fields[field].key + "'");
+    return {place, 0, {}};
+}
+
+std::string WindowMemoryText(const ScreenRect& place) {
+    std::string text = "# The window's place and size, kept when a run in a window ends.\n";
+    for (const Field& field : Fields)
+        text += std::string(field.key) + " = " + std::to_string(place.*field.member) + "\n";
+    return text;
+}
+
+bool FitsADisplay(const ScreenRect& place, const std::vector<ScreenRect>& displays) {
+    for (const ScreenRect& display : displays) {
+        // 64-bit sums: the edges of a far-off rectangle overflow no int.
+        int64_t right = int64_t(place.x) + place.width, bottom = int64_t(place.y) + place.height;
+        if (place.width > 0 && place.height > 0 && place.x >= display.x && place.y >= display.y &&
+            right <= int64_t(display.x) + display.width && bottom <= int64_t(display.y) + display.height)
+            return true;
+    }
+    return false;
+}
+
+std::string WindowMemoryPath() {
+    // The base directory specification ignores a relative path.
+    std::string state = Environment("XDG_STATE_HOME");
+    if (state.empty() || state[0] != '/') {
+        std::string home = Environment("HOME");
+        if (home.empty()) return {};
+        state = home + "/.local/state";
+    }
+    return state + "/lumaris/window.conf";
+}
+
+std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::vector<ScreenRect>& displays) {
+    if (path.empty()) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, MaxFileBytes, FileKinds::RegularOnly);
+    if (!bytes) return std::nullopt;
+    WindowMemoryParse parsed = ParseWindowMemory(std::string(bytes->begin(), bytes->end()));
+    if (!parsed.place) {
+        std::fprintf(stderr, "lumaris: %s:%d: %s; the window opens at its default place\n", path.c_str(), parsed.line,
+                     parsed.error.c_str());
+        return std::nullopt;
+    }
+    if (!FitsADisplay(*parsed.place, displays)) return std::nullopt;
+    return parsed.place;
+}
+
+bool RememberWindowPlace(const std::string& path, const ScreenRect& place) {
+    if (path.empty()) return false;
+    const std::filesystem::path target = PathFromUtf8(path);
+    const std::filesystem::path temporary = PathFromUtf8(path + ".tmp" + std::to_string(ProcessId()));
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    bool written = false;
+    if (!error) {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << WindowMemoryText(place);
+        file.close();
+        written = !file.fail();
+        if (!written) error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    }
+    if (written) std::filesystem::rename(temporary, target, error);
+    if (!written || error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        std::fprintf(stderr, "lumaris: the window's place is not remembered: %s: %s\n", path.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Platform
