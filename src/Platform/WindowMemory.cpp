@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -116,21 +115,22 @@ std::string WindowMemoryPath() {
     return state + "/lumaris/window.conf";
 }
 
-std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::vector<ScreenRect>& displays) {
+std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::vector<ScreenRect>& displays,
+                                            std::string& note) {
     if (path.empty()) return std::nullopt;
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, MaxFileBytes, FileKinds::RegularOnly);
     if (!bytes) return std::nullopt;
     WindowMemoryParse parsed = ParseWindowMemory(std::string(bytes->begin(), bytes->end()));
     if (!parsed.place) {
-        std::fprintf(stderr, "lumaris: %s:%d: %s; the window opens at its default place\n", path.c_str(), parsed.line,
-                     parsed.error.c_str());
+        note = "lumaris: " + path + ":" + std::to_string(parsed.line) + ": " + parsed.error +
+               "; the window opens at its default place";
         return std::nullopt;
     }
     if (!FitsADisplay(*parsed.place, displays)) return std::nullopt;
     return parsed.place;
 }
 
-bool RememberWindowPlace(const std::string& path, const ScreenRect& place) {
+bool RememberWindowPlace(const std::string& path, const ScreenRect& place, std::string& note) {
     if (path.empty()) return false;
     const std::filesystem::path target = PathFromUtf8(path);
     const std::filesystem::path temporary = PathFromUtf8(path + ".tmp" + std::to_string(ProcessId()));
@@ -148,8 +148,7 @@ bool RememberWindowPlace(const std::string& path, const ScreenRect& place) {
     if (!written || error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        std::fprintf(stderr, "lumaris: the window's place is not remembered: %s: %s\n", path.c_str(),
-                     error.message().c_str());
+        note = "lumaris: the window's place is not remembered: " + path + ": " + error.message();
         return false;
     }
     return true;

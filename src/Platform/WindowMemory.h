@@ -38,12 +38,14 @@ bool FitsADisplay(const ScreenRect& place, const std::vector<ScreenRect>& displa
 std::string WindowMemoryPath();
 
 // The remembered place when it still fits; a missing or unreadable file is
-// no place, a malformed one also a one-line note on stderr.
-std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::vector<ScreenRect>& displays);
+// no place, a malformed one also a one-line note (without its newline) for
+// the user.
+std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::vector<ScreenRect>& displays,
+                                            std::string& note);
 
 // Writes a temporary file beside it and renames it over the old one, so a
 // reader sees the old file or the new one whole. A failure is a one-line
-// note on stderr and false; the run goes on as before.
-bool RememberWindowPlace(const std::string& path, const ScreenRect& place);
+// note and false; the run goes on as before.
+bool RememberWindowPlace(const std::string& path, const ScreenRect& place, std::string& note);
 
 }  // namespace Platform

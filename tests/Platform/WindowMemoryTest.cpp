@@ -85,33 +85,33 @@ TEST(WindowMemoryTest, RemembersThroughARenameAndIgnoresWhatItCannotUse) {
     TempDir dir;
     const std::vector<ScreenRect> display{{0, 0, 1024, 768}};
     const std::string path = dir.File("state/lumaris/window.conf");
-    EXPECT_FALSE(Platform::RecallWindowPlace(path, display)) << "no file yet";
+    std::string note;
+    EXPECT_FALSE(Platform::RecallWindowPlace(path, display, note)) << "no file yet";
+    EXPECT_EQ(note, "");
 
-    ASSERT_TRUE(Platform::RememberWindowPlace(path, {52, 90, 800, 600}));
-    std::optional<ScreenRect> recalled = Platform::RecallWindowPlace(path, display);
+    ASSERT_TRUE(Platform::RememberWindowPlace(path, {52, 90, 800, 600}, note)) << note;
+    std::optional<ScreenRect> recalled = Platform::RecallWindowPlace(path, display, note);
     ASSERT_TRUE(recalled);
     EXPECT_TRUE(Same(*recalled, {52, 90, 800, 600}));
-    EXPECT_FALSE(Platform::RecallWindowPlace(path, {{0, 0, 640, 480}})) << "the display is smaller now";
+    EXPECT_FALSE(Platform::RecallWindowPlace(path, {{0, 0, 640, 480}}, note)) << "the display is smaller now";
+    EXPECT_EQ(note, "") << "a place off the display is no fault";
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.File("state/lumaris")))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"window.conf"}) << "no temporary file is left";
 
     WriteText(path, "x = 52\ny = ninety\n");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(Platform::RecallWindowPlace(path, display));
-    std::string note = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Platform::RecallWindowPlace(path, display, note));
     EXPECT_EQ(note.rfind("lumaris: " + path + ":2: ", 0), 0u) << note;
-    EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1) << note;
+    EXPECT_EQ(note.find('\n'), std::string::npos) << note;
 
     // A state folder that is a file: the place is lost with a note, nothing more.
     WriteText(dir.File("blocked"), "");
     const std::string blocked = dir.File("blocked/lumaris/window.conf");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(Platform::RememberWindowPlace(blocked, {52, 90, 800, 600}));
-    note = testing::internal::GetCapturedStderr();
+    note.clear();
+    EXPECT_FALSE(Platform::RememberWindowPlace(blocked, {52, 90, 800, 600}, note));
     EXPECT_EQ(note.rfind("lumaris: the window's place is not remembered: " + blocked, 0), 0u) << note;
-    EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1) << note;
+    EXPECT_EQ(note.find('\n'), std::string::npos) << note;
     EXPECT_EQ(ReadText(dir.File("blocked")), "");
 }
 

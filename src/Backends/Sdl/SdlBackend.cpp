@@ -236,7 +236,9 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
 // that place still lies on a display; PlaceWindow applies it.
 void SdlBackend::Impl::RecallPlace() {
     if (desktop.FullScreen()) return;
-    std::optional<ScreenRect> place = RecallWindowPlace(WindowMemoryPath(), DisplayBounds());
+    std::string note;
+    std::optional<ScreenRect> place = RecallWindowPlace(WindowMemoryPath(), DisplayBounds(), note);
+    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
     if (!place) return;
     windowPlace = SDL_Rect{place->x, place->y, place->width, place->height};
     placeRecalledAtMs = SDL_GetTicks();
@@ -263,7 +265,9 @@ void SdlBackend::Impl::RememberPlace() {
     ScreenRect place;
     SDL_GetWindowPosition(window, &place.x, &place.y);
     SDL_GetWindowSize(window, &place.width, &place.height);
-    RememberWindowPlace(WindowMemoryPath(), place);
+    std::string note;
+    if (!RememberWindowPlace(WindowMemoryPath(), place, note) && !note.empty())
+        std::fprintf(stderr, "%s\n", note.c_str());
 }
 
 // Nothing could ever be seen: once the start-up error is reported (with
