@@ -2,7 +2,8 @@
 # The Windows zip and installer under wine:
 #   package_test.sh PACKAGE_DIR WORK   (WINEPREFIX set, its server running)
 # the zip holds the program, its bitmaps and a README with Windows line ends,
-# and the program runs from it; the installer installs silently into Program
+# and the program runs from it; the program and the installer carry the icon
+# and the version; the installer installs silently into Program
 # Files\Lumaris with a Start-menu entry and an Add/Remove Programs entry; the
 # installed program runs headless; the silent uninstaller removes all three.
 set -euo pipefail
@@ -16,6 +17,14 @@ rm -rf "$work"
 mkdir -p "$work"
 
 unzip -q "$zip" -d "$work"
+# The program and the installer carry the ship icon and the build's version.
+version=${name#lumaris-}
+version=${version%-win64}
+for exe in "$work/$name/lumaris.exe" "$setup"; do
+  resources=$(x86_64-w64-mingw32-windres -J coff -i "$exe" -O rc)
+  grep -q 'RT_GROUP_ICON' <<<"$resources" || fail "$(basename "$exe") has no icon"
+  grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$resources" || fail "$(basename "$exe") lacks version $version"
+done
 listed=$(cd "$work/$name" && ls | LC_ALL=C sort | tr '\n' ' ')
 [ "$listed" = "README.txt Test1.BMP Test2.BMP lumaris.exe " ] || fail "the zip holds: $listed"
 readme=$work/$name/README.txt
