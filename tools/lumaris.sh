@@ -7,6 +7,7 @@
 #   tools/lumaris.sh package    the Debian package, in build/package/
 #   tools/lumaris.sh test-arm64   only the arm64 build under qemu-user
 #   tools/lumaris.sh test-windows only the Windows build under wine
+#   tools/lumaris.sh package-windows  the Windows zip and installer, in build/windows/package/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,8 +36,11 @@ PACKAGES=(
   apngasm imagemagick ffmpeg
   g++-aarch64-linux-gnu qemu-user libpng-dev:arm64
   emscripten chromium python3
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 nsis
 )
+# The Windows zip and installer: the cross compiler, wine to run the bitmap
+# generator, and makensis.
+WINDOWS_PACKAGE_PACKAGES=(build-essential cmake g++-mingw-w64-x86-64-posix wine wine64 nsis)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 install_missing() {  # install_missing [package...]; all of PACKAGES by default
@@ -299,8 +303,28 @@ build_windows() {
     -DLUMARIS_SDL=OFF -DLUMARIS_BENCH=OFF -DLUMARIS_VIDEO=OFF -DLUMARIS_GTEST_SOURCE=/usr/src/googletest
 }
 
+# The zip (the program, its bitmaps, a README with Windows line ends) and the
+# installer, named after the build's version, in $WINDOWS_BUILD/package/.
+package_windows() {
+  local version out=$WINDOWS_BUILD/package
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WINDOWS_BUILD/CMakeCache.txt")
+  local name=lumaris-$version-win64
+  local stage=$out/$name
+  rm -rf "$out"
+  mkdir -p "$stage"
+  cp "$WINDOWS_BUILD"/bin/{lumaris.exe,Test1.BMP,Test2.BMP} "$stage/"
+  sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
+  (cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name")
+  # The installer's icon sits beside the files, outside the zip (makensis
+  # reads its files from the script's folder: the paths are absolute).
+  cp "$WINDOWS_BUILD/windows/lumaris.ico" "$out/"
+  makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DICON="$PWD/$out/lumaris.ico" -DOUTFILE="$PWD/$out/$name-setup.exe" \
+    packaging/windows/lumaris.nsi
+  echo "Made $out/$name.zip and $out/$name-setup.exe"
+}
+
 run_windows() {
-  echo "== Windows build (cross-compiled with mingw-w64, run under wine): the whole suite, the same runs as native, the window"
+  echo "== Windows build (cross-compiled with mingw-w64, run under wine): the whole suite, the same runs as native, the window, the zip and the installer"
   local started=$SECONDS
   configure build/release -DCMAKE_BUILD_TYPE=Release
   cmake --build build/release -j "$JOBS" --target lumaris
@@ -310,6 +334,10 @@ run_windows() {
   ctest --test-dir "$WINDOWS_BUILD" --output-on-failure -j "$JOBS"
   compare_with_native windows "$WINDOWS_BUILD" pixels wine "$WINDOWS_BUILD/bin/lumaris.exe"
   tests/windows/window_test.sh "$WINDOWS_BUILD/bin/lumaris.exe" build/release/bin/lumaris "$WINDOWS_BUILD/window-test"
+  local packaged=$SECONDS
+  package_windows
+  tests/windows/package_test.sh "$WINDOWS_BUILD/package" "$WINDOWS_BUILD/package-test"
+  echo "Windows zip and installer, made and tested: $((SECONDS - packaged)) s"
   stop_wine
   trap - EXIT
   echo "Windows stage: $((SECONDS - started)) s"
@@ -344,12 +372,19 @@ case "${1:-}" in
     install_missing
     run_windows
     ;;
+  package-windows)
+    install_missing "${WINDOWS_PACKAGE_PACKAGES[@]}"
+    start_wine
+    trap stop_wine EXIT
+    build_windows
+    package_windows
+    ;;
   package)
     install_missing "${PACKAGE_PACKAGES[@]}"
     make_package -DLUMARIS_TESTS=OFF -DLUMARIS_BENCH=OFF
     ;;
   *)
-    echo "usage: $0 run [lumaris options] | web | test | test-arm64 | test-windows | package" >&2
+    echo "usage: $0 run [lumaris options] | web | test | test-arm64 | test-windows | package | package-windows" >&2
     exit 2
     ;;
 esac

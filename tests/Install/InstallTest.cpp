@@ -82,4 +82,42 @@ TEST(InstallTest, TheIconIsTheShipOnATransparentSquare) {
     }
 }
 
+uint32_t LittleEndian(const std::string& bytes, size_t at, int width) {
+    uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    return value;
+}
+
+// The Windows icon holds, at each size Windows asks for, exactly the PNG that
+// --icon draws at that size, and its directory points at each one.
+TEST(InstallTest, TheWindowsIconHoldsTheIconAtEachSize) {
+    TestSupport::TempDir dir;
+    TestSupport::ProcessResult made = RunProcess(LUMARIS_GENBITMAPS, {"--ico", dir.File("lumaris.ico")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string ico = ReadText(dir.File("lumaris.ico"));
+    ASSERT_GE(ico.size(), 6u);
+    EXPECT_EQ(LittleEndian(ico, 0, 2), 0u);
+    EXPECT_EQ(LittleEndian(ico, 2, 2), 1u) << "an icon, not a cursor";
+    const std::vector<int> sizes = {16, 32, 48, 256};
+    ASSERT_EQ(LittleEndian(ico, 4, 2), sizes.size());
+    size_t end = 6 + 16 * sizes.size();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const size_t entry = 6 + 16 * i;
+        const int size = sizes[i];
+        SCOPED_TRACE(size);
+        EXPECT_EQ(LittleEndian(ico, entry, 1), static_cast<uint32_t>(size % 256)) << "width (0 means 256)";
+        EXPECT_EQ(LittleEndian(ico, entry + 1, 1), static_cast<uint32_t>(size % 256)) << "height";
+        EXPECT_EQ(LittleEndian(ico, entry + 4, 2), 1u) << "planes";
+        EXPECT_EQ(LittleEndian(ico, entry + 6, 2), 32u) << "bits a pixel";
+        const uint32_t length = LittleEndian(ico, entry + 8, 4), offset = LittleEndian(ico, entry + 12, 4);
+        EXPECT_EQ(offset, end) << "images follow each other without gaps";
+        ASSERT_LE(static_cast<size_t>(offset) + length, ico.size());
+        end = offset + length;
+        const std::string png = dir.File("icon-" + std::to_string(size) + ".png");
+        ASSERT_EQ(RunProcess(LUMARIS_GENBITMAPS, {"--icon", std::to_string(size), png}).status, 0);
+        EXPECT_TRUE(ico.compare(offset, length, ReadText(png)) == 0) << "not the icon drawn at this size";
+    }
+    EXPECT_EQ(end, ico.size()) << "nothing after the last image";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 //   Test1.BMP  the sprite sheet (black is the transparent colour)
 //   Test2.BMP  the space background
 // genbitmaps --icon SIZE FILE.png: draws the program's icon, SIZE pixels square.
+// genbitmaps --ico FILE.ico: the icon for Windows, at 16, 32, 48 and 256 pixels.
 //
 // The pictures are built only from +, -, *, / and sqrt (all exactly rounded in
 // IEEE arithmetic), floor and an integer hash, so the files come out
@@ -15,11 +16,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Formats/Png.h"
 #include "genbitmaps/Background.h"
 #include "genbitmaps/BmpFile.h"
+#include "genbitmaps/IcoFile.h"
 #include "genbitmaps/Icon.h"
 #include "genbitmaps/SpriteSheet.h"
 
@@ -54,10 +57,23 @@ int WriteIcon(const std::string& sizeText, const std::filesystem::path& file) {
     return 0;
 }
 
-constexpr const char* kUsage = "usage: genbitmaps OUTDIR | genbitmaps --icon SIZE FILE.png";
+int WriteWindowsIcon(const std::filesystem::path& file) {
+    std::vector<IcoImage> images;
+    std::string error;
+    for (int size : {16, 32, 48, 256}) {
+        std::optional<std::vector<std::uint8_t>> png = Platform::EncodeRgbaPng(size, size, DrawIcon(size), &error);
+        if (!png) return Fail(error);
+        images.push_back({size, std::move(*png)});
+    }
+    if (!WriteFile(file, EncodeIco(images), error)) return Fail(error);
+    return 0;
+}
+
+constexpr const char* kUsage = "usage: genbitmaps OUTDIR | genbitmaps --icon SIZE FILE.png | genbitmaps --ico FILE.ico";
 
 int Run(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--icon" && argv[3][0] != '\0') return WriteIcon(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--ico" && argv[2][0] != '\0') return WriteWindowsIcon(argv[2]);
     if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') return Fail(kUsage);
     return WriteBitmaps(argv[1]);
 }
