@@ -78,7 +78,7 @@ TEST(SdlWindowPlaceTest, AWindowMovedAndResizedOpensThereAtTheNextStart) {
     const std::string kept = ReadText(file);
     EXPECT_NE(kept.find("width = 800\n"), std::string::npos) << kept;
 
-    // Full screen and back leaves the file as it was; so does a run in full screen.
+    // The next start in a window opens there, quietly; a run in full screen leaves the file as it was.
     Background& second = x.Start(Exe, {"--window"}, env, "second");
     std::optional<WindowPlace> again = SettledPlace(x, StartSeconds);
     EXPECT_TRUE(again && *again == *moved) << Describe(again) << " instead of " << Describe(moved);
