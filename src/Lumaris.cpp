@@ -101,6 +101,7 @@ int RunLumaris(int argc, char** argv) {
     sdlOptions.linearFilter = options->scaleFilter == Run::ScaleFilter::Linear;
     sdlOptions.integerScale = options->integerScale;
     sdlOptions.windowScale = static_cast<int32_t>(options->windowScale);
+    if (options->displayNumber) sdlOptions.display = static_cast<int32_t>(*options->displayNumber);
     sdlOptions.vsync = options->vsync;
     sdlOptions.fps = static_cast<int32_t>(options->fps);
     sdlOptions.appId = LUMARIS_APP_ID;

@@ -111,6 +111,13 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
              o.fps = static_cast<uint32_t>(*n);
              return true;
          }},
+        {"--display",
+         [](Options& o, const std::string& v) {
+             auto n = ParseDecimal(v, MaxDisplayNumber);
+             if (!n) return false;
+             o.displayNumber = static_cast<uint32_t>(*n);
+             return true;
+         }},
         {"--scale",
          [](Options& o, const std::string& v) {
              auto n = ParseDecimal(v, MaxWindowScale);
@@ -136,8 +143,8 @@ const std::vector<std::string>& VirtualClockOnly() {
 
 // Options about showing the picture, which a headless run does not do.
 const std::vector<std::string>& DisplayOnly() {
-    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--scale", "--no-vsync",
-                                                   "--fps"};
+    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--scale",
+                                                   "--no-vsync",     "--fps",           "--display"};
     return names;
 }
 
@@ -254,6 +261,8 @@ std::string UsageText() {
            "                        resized and maximised: the picture fits it)\n"
            "  --scale N             the window at N times 640x480 (1 to 16; default: the\n"
            "                        largest that fits the display)\n"
+           "  --display N           the window or full screen on monitor N (0, 1, ...;\n"
+           "                        default: the one the desktop puts new windows on)\n"
            "  --scale-filter nearest|linear   sharp pixels (nearest, default) or smooth\n"
            "  --integer-scale       full screen or a resized window: whole multiples of\n"
            "                        640x480 only, black around them (default: as large\n"

@@ -16,6 +16,9 @@ enum class ScaleFilter { Nearest, Linear };
 
 // Largest --scale: a bigger window would exceed what window systems take.
 inline constexpr uint32_t MaxWindowScale = 16;
+// Largest --display: one every backend can hold (a number beyond the
+// desktop's displays is found out when it runs).
+inline constexpr uint32_t MaxDisplayNumber = INT32_MAX;
 // The frames' pace on a display, frames a second.
 inline constexpr uint32_t DefaultFps = 60;
 inline constexpr uint32_t MinFps = 30;
@@ -39,6 +42,9 @@ struct Options {
     ScaleFilter scaleFilter = ScaleFilter::Nearest;
     bool integerScale = false;  // full screen: whole multiples only
     uint32_t windowScale = 0;   // window: times 640 x 480; 0: the largest that fits
+    // The monitor for the window or full screen, numbered from 0; none: the
+    // one the desktop puts new windows on.
+    std::optional<uint32_t> displayNumber;
     bool benchmark = false;     // headless, as fast as it can, timed
     bool vsync = true;          // false: frames shown as fast as they come
     uint32_t fps = DefaultFps;  // or FpsOfDisplay

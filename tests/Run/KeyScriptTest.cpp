@@ -230,6 +230,9 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(ParseOptions({"--fps=30"}, error)->fps, 30u);
     EXPECT_EQ(ParseOptions({"--fps", "240"}, error)->fps, 240u);
     EXPECT_EQ(ParseOptions({}, error)->display, DisplayMode::FullScreen);
+    EXPECT_EQ(ParseOptions({}, error)->displayNumber, std::nullopt);
+    EXPECT_EQ(ParseOptions({"--display", "0"}, error)->displayNumber, 0u);
+    EXPECT_EQ(ParseOptions({"--window", "--display=2147483647"}, error)->displayNumber, 2147483647u);
     EXPECT_FALSE(ParseOptions({"--tick-start", "4294967296", "--headless"}, error));
     EXPECT_FALSE(ParseOptions({"--headless=yes"}, error));
 }

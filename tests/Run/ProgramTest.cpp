@@ -86,6 +86,11 @@ TEST(ProgramTest, BadOptionsGetOneLineNamingThemAndStatus2) {
         {{"--window", "--fps", "vsync"}, "--fps"},
         {{"--headless", "--fps", "60"}, "--fps"},
         {{"--window", "--fps", "60", "--no-vsync"}, "--fps and --no-vsync"},
+        {{"--window", "--display", "-1"}, "--display"},
+        {{"--display", "second"}, "--display"},
+        {{"--display="}, "--display"},
+        {{"--window", "--display", "2147483648"}, "--display"},
+        {{"--headless", "--display", "1"}, "--display"},
         {{"--headless", "--input", "/nonexistent/keys.txt"}, "/nonexistent/keys.txt"},
     };
     for (const Case& c : cases) {

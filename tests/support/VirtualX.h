@@ -13,12 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,9 @@ struct XChoice {
     bool stockKeyBindings = false;
     // Xvfb's bits a pixel: 30 is deep colour, 8 a colour map.
     int depth = 24;
+    // Above 0: a second monitor of this size right of the first, on the same
+    // screen as a desktop has it (Xorg's dummy driver, at 60 Hz unless told).
+    int secondWidth = 0, secondHeight = 0;
 };
 
 inline constexpr const char* XorgServer = "/usr/lib/xorg/Xorg";
@@ -63,8 +68,8 @@ public:
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) return;
         std::string fd = std::to_string(pipeEnds[1]);
-        if (choice.refreshHz > 0) {
-            std::string config = WriteDummyConfig(width, height, choice.refreshHz);
+        if (choice.refreshHz > 0 || choice.secondWidth > 0) {
+            std::string config = WriteDummyConfig(width, height, choice.refreshHz > 0 ? choice.refreshHz : 60);
             server_ = std::make_unique<Background>(
                 XorgServer,
                 std::vector<std::string>{"-displayfd", fd, "-config", config, "-logfile", dir + "/xorg.log", "-noreset",
@@ -191,18 +196,40 @@ private:
     }
 
     // One mode of the given size, its pixel clock chosen for the refresh.
-    std::string WriteDummyConfig(int width, int height, double refreshHz) const {
+    static std::string Modeline(const std::string& name, int width, int height, double refreshHz) {
         const int hTotal = width + width / 4, vTotal = height + height / 20;
         const double clockMHz = hTotal * vTotal * refreshHz / 1e6;
+        std::ostringstream line;
+        line << " Modeline \"" << name << "\" " << clockMHz << " " << width << " " << width + 8 << " " << width + 16
+             << " " << hTotal << " " << height << " " << height + 1 << " " << height + 4 << " " << vTotal << "\n";
+        return line.str();
+    }
+
+    // The first monitor on the driver's first output; a second one, if
+    // asked for, switched on at the second output right of it.
+    std::string WriteDummyConfig(int width, int height, double refreshHz) const {
+        const bool second = choice_.secondWidth > 0;
         std::string path = dir_ + "/xorg.conf";
-        std::ofstream(path) << "Section \"Device\"\n Identifier \"dummy\"\n Driver \"dummy\"\n VideoRam 65536\n"
-                               "EndSection\nSection \"Monitor\"\n Identifier \"monitor\"\n HorizSync 5 - 2000\n"
-                               " VertRefresh 5 - 1000\n Modeline \"game\" "
-                            << clockMHz << " " << width << " " << width + 8 << " " << width + 16 << " " << hTotal << " "
-                            << height << " " << height + 1 << " " << height + 4 << " " << vTotal
-                            << "\nEndSection\nSection \"Screen\"\n Identifier \"screen\"\n Device \"dummy\"\n"
-                               " Monitor \"monitor\"\n DefaultDepth 24\n SubSection \"Display\"\n  Depth 24\n"
-                               "  Modes \"game\"\n EndSubSection\nEndSection\n";
+        std::ofstream config(path);
+        config << "Section \"Device\"\n Identifier \"dummy\"\n Driver \"dummy\"\n VideoRam 65536\n"
+               << (second ? " Option \"Monitor-DUMMY0\" \"monitor\"\n Option \"Monitor-DUMMY1\" \"second\"\n" : "")
+               << "EndSection\nSection \"Monitor\"\n Identifier \"monitor\"\n HorizSync 5 - 2000\n"
+                  " VertRefresh 5 - 1000\n"
+               << Modeline("game", width, height, refreshHz) << (second ? " Option \"PreferredMode\" \"game\"\n" : "")
+               << "EndSection\n";
+        if (second)
+            config << "Section \"Monitor\"\n Identifier \"second\"\n HorizSync 5 - 2000\n VertRefresh 5 - 1000\n"
+                   << Modeline("second", choice_.secondWidth, choice_.secondHeight, refreshHz)
+                   << " Option \"PreferredMode\" \"second\"\n Option \"RightOf\" \"monitor\"\n"
+                      " Option \"Enable\" \"true\"\nEndSection\n";
+        config << "Section \"Screen\"\n Identifier \"screen\"\n Device \"dummy\"\n"
+                  " Monitor \"monitor\"\n DefaultDepth 24\n SubSection \"Display\"\n  Depth 24\n";
+        if (second)
+            config << "  Virtual " << width + choice_.secondWidth << " " << std::max(height, choice_.secondHeight)
+                   << "\n";
+        else
+            config << "  Modes \"game\"\n";
+        config << " EndSubSection\nEndSection\n";
         return path;
     }
 

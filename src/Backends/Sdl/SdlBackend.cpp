@@ -77,6 +77,7 @@ struct SdlBackend::Impl {
     void ShowStartFailure();
     void SetWindowStyle(const WindowStyle& chosen);
     void DestroyWindow();
+    void ChooseDisplay();
     void RecallPlace();
     void ApplyRecalledPlace();
     void RememberPlace();
@@ -140,6 +141,7 @@ struct SdlBackend::Impl {
     bool videoReady = false;
     Sdl::Desktop desktop;                     // full screen or a window, the display held, the desktop for dialogs
     bool fillingDisplay = false;              // full screen made by hand, with no window manager to ask
+    std::optional<int> display;               // the monitor asked for, once it is known to exist
     std::optional<SDL_Rect> windowPlace;      // where the window was before it went full screen, or the last run's
     std::optional<Uint32> placeRecalledAtMs;  // the last run's place, while its frame may still be unknown
     bool screenshotWanted = false;            // PrintScreen: save the next frame shown
@@ -213,8 +215,9 @@ SdlBackend::Impl::~Impl() {
 HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
     if (!videoReady || window != nullptr) return 0;
     const char* caption = design.caption.c_str();
-    int left = ClampCoordinate(design.left);
-    int top = ClampCoordinate(design.top);
+    ChooseDisplay();
+    int left = display ? SDL_WINDOWPOS_CENTERED_DISPLAY(*display) : ClampCoordinate(design.left);
+    int top = display ? SDL_WINDOWPOS_CENTERED_DISPLAY(*display) : ClampCoordinate(design.top);
     int width = ClampSize(design.width);
     int height = ClampSize(design.height);
     // An OpenGL window spares a GPU's renderer from recreating it later;
@@ -232,10 +235,25 @@ HWND SdlBackend::Impl::CreateWindow(const WindowDesign& design) {
     return TheWindow;
 }
 
+// A monitor that is not there (unplugged since, or a typing error) is no
+// reason to fail: the window opens where the desktop puts it.
+void SdlBackend::Impl::ChooseDisplay() {
+    if (options.display < 0) return;
+    int count = SDL_GetNumVideoDisplays();
+    if (options.display < count) {
+        display = options.display;
+        return;
+    }
+    std::fprintf(stderr,
+                 "lumaris: there is no display %d (this desktop has %d, numbered from 0); using the default one\n",
+                 options.display, std::max(count, 0));
+}
+
 // A start in a window opens where the last run in a window ended, when
-// that place still lies on a display; PlaceWindow applies it.
+// that place still lies on a display; PlaceWindow applies it. A monitor
+// asked for by number wins over it.
 void SdlBackend::Impl::RecallPlace() {
-    if (desktop.FullScreen()) return;
+    if (desktop.FullScreen() || display) return;
     std::string note;
     std::optional<ScreenRect> place = RecallWindowPlace(WindowMemoryPath(), DisplayBounds(), note);
     if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
@@ -398,12 +416,12 @@ void SdlBackend::Impl::PlaceWindow() {
         SDL_SetWindowPosition(window, windowPlace->x, windowPlace->y);
         return;
     }
-    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    int on = display.value_or(std::max(SDL_GetWindowDisplayIndex(window), 0));
     SDL_Rect usable{0, 0, pictureWidth, pictureHeight};
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    if (SDL_GetDisplayUsableBounds(on, &usable) != 0) SDL_GetDisplayBounds(on, &usable);
     int scale = Sdl::WindowScale(options.windowScale, usable.w, usable.h, pictureWidth, pictureHeight);
     SDL_SetWindowSize(window, ClampSize(pictureWidth * scale), ClampSize(pictureHeight * scale));
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(on), SDL_WINDOWPOS_CENTERED_DISPLAY(on));
 }
 
 DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {

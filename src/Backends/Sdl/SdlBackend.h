@@ -17,6 +17,7 @@ struct SdlOptions {
     bool linearFilter = false;  // smooth scaling instead of sharp pixels
     bool integerScale = false;  // full screen: whole multiples of the picture only
     int32_t windowScale = 0;    // the window's multiple of the picture; 0: the largest that fits
+    int32_t display = -1;       // SDL's number of the monitor to open on; below 0: the desktop's choice
     bool vsync = true;          // false: frames are shown as fast as they come, unpaced
     int32_t fps = 60;           // frames a second; 0: the display's refresh
     std::string appId;          // the desktop entry's ID: the window's app_id and class
