@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "Host/Host.h"
 
@@ -30,6 +31,13 @@ std::string Utf8OfWide(const wchar_t* text, int length) {
     int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
     if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), bytes, nullptr, nullptr);
+    return result;
+}
+
+std::wstring WideOfUtf8(const std::string& text) {
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
     return result;
 }
 
@@ -63,6 +71,28 @@ bool NamesADevice(const std::string& path) {
 }
 
 int ProcessId() { return _getpid(); }
+
+void* LoadSharedLibrary(const std::string& path, std::string& error) {
+    HMODULE library = LoadLibraryW(WideOfUtf8(path).c_str());
+    if (library == nullptr) error = path + ": cannot be loaded (Windows error " + std::to_string(GetLastError()) + ")";
+    return reinterpret_cast<void*>(library);
+}
+
+void* SharedLibrarySymbol(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+bool StandardErrorIsTerminal() { return _isatty(2) != 0; }
+
+bool RunAndWait(const std::vector<std::string>& command) {
+    if (command.empty()) return false;
+    std::vector<std::wstring> words;
+    for (const std::string& word : command) words.push_back(WideOfUtf8(word));
+    std::vector<const wchar_t*> argv;
+    for (const std::wstring& word : words) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    return _wspawnvp(_P_WAIT, argv[0], argv.data()) == 0;
+}
 
 bool LockOpenFile(int fd) {
     HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
