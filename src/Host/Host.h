@@ -59,4 +59,10 @@ inline constexpr int kOpenDirectory = O_DIRECTORY;
 // console window on Windows.
 void InstallHostCloseHandler(void (*onClose)());
 
+// The Windows program is built for the desktop, so Explorer opens no console
+// beside it; started from a console (a command prompt), it writes its
+// standard output and error there, unless they were redirected to a file or
+// a pipe already. Nothing to do on POSIX.
+void UseStartingConsole();
+
 }  // namespace Platform

@@ -51,4 +51,6 @@ bool LockOpenFile(int fd) {
     return result == 0 || errno != EWOULDBLOCK;
 }
 
+void UseStartingConsole() {}
+
 }  // namespace Platform

@@ -6,6 +6,8 @@
 #include <process.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Host/Host.h"
@@ -24,6 +26,37 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     // shut down normally and exit first, which also ends this thread.
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(4000);
     return TRUE;
+}
+
+UINT consoleCodePage = 0;  // the console's own, given back at the exit
+
+void RestoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePage); }
+
+// A standard handle that leads somewhere: a file, a pipe or a console.
+bool HandleLeads(DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// Points the C runtime's descriptor fd, its stream and the standard handle
+// at the console. A program for the desktop starts with streams that lead
+// nowhere: Microsoft's later C runtimes and wine's mark them with descriptor
+// -2, which freopen refuses, so the stream is given its descriptor here.
+void WriteToConsole(DWORD which, int fd, FILE* stream) {
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return;
+    int opened = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_TEXT);
+    if (opened < 0) {
+        CloseHandle(console);
+        return;
+    }
+    const bool moved = opened == fd || _dup2(opened, fd) == 0;
+    if (opened != fd) _close(opened);
+    if (!moved) return;
+    if (_fileno(stream) != fd) stream->_file = fd;
+    std::clearerr(stream);
+    SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
 }
 
 std::string Utf8OfWide(const wchar_t* text, int length) {
@@ -76,6 +109,23 @@ bool LockOpenFile(int fd) {
 void InstallHostCloseHandler(void (*onClose)()) {
     closeHandler = onClose;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+// Windows gives a program built for the desktop no console, even when a
+// console started it; wine attaches it to its parent's console already (the
+// attach then fails with ERROR_ACCESS_DENIED) and passes on the parent's
+// handles. A handle the starter redirected is kept as it is.
+void UseStartingConsole() {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
+    if (!HandleLeads(STD_OUTPUT_HANDLE)) WriteToConsole(STD_OUTPUT_HANDLE, 1, stdout);
+    if (!HandleLeads(STD_ERROR_HANDLE)) WriteToConsole(STD_ERROR_HANDLE, 2, stderr);
+    // The program writes UTF-8 (the Korean messages): so does the console
+    // while it runs.
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_CHAR &&
+        GetFileType(GetStdHandle(STD_ERROR_HANDLE)) != FILE_TYPE_CHAR)
+        return;
+    consoleCodePage = GetConsoleOutputCP();
+    if (consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsoleCodePage);
 }
 
 }  // namespace Platform

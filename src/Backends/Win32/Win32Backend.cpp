@@ -1,5 +1,8 @@
 #include "Backends/Win32/Win32Backend.h"
 
+#include <cstdio>
+
+#include "Platform/FailureCause.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 
@@ -117,9 +120,14 @@ uint32_t Win32Backend::TickCount() { return static_cast<uint32_t>(Win32::NowMicr
 
 void Win32Backend::Beep() { Win32::PlayBeep(); }
 
+// The program's message stays as it is; the cause, in English, is a line of
+// its own under it. Both go to standard error too, for a console.
 void Win32Backend::ShowMessageBox(BoxKind, const std::string& title, const std::string& text) {
+    const std::string cause = TakeFailureCause();
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (!cause.empty()) std::fprintf(stderr, "lumaris: %s\n", cause.c_str());
     dialogOpen_ = true;
-    Win32::ShowErrorBox(title, text);
+    Win32::ShowErrorBox(title, cause.empty() ? text : text + "\n\n" + cause);
     dialogOpen_ = false;
     // The box had the keyboard: key releases went to it.
     events_.push_back(MessageOf(WM_KILLFOCUS));
