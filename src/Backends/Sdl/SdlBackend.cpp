@@ -168,7 +168,7 @@ struct SdlBackend::Impl {
     Sdl::FramePacer pacer;
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
-    std::vector<Sdl::PadKey> padKeys;   // the keys one pad event changed
+    std::vector<PadKey> padKeys;        // the keys one pad event changed
     Sdl::ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
 };
 
@@ -655,14 +655,9 @@ void SdlBackend::Impl::QueuePadKeys(const SDL_Event& event) {
     padKeys.clear();
     gamepads.Take(event, padKeys);
     int32_t modifiers = Sdl::ModifierBitsOf(SDL_GetModState()) | gamepads.ModifierBits();
-    for (const Sdl::PadKey& key : padKeys) {
+    for (const PadKey& key : padKeys) {
         if (key.down) desktop.UserActed();
-        // A holds the ship's Ctrl (the keyboard's key); to the form it is
-        // Enter, which plays again once a round is over. The form gives
-        // Ctrl's own press nothing to do, and no message is added: each one
-        // costs the program a frame.
-        const int formKey = key.vk == VK_CONTROL ? VK_RETURN : key.vk;
-        events.push_back(KeyMessage(formKey, key.vk, key.down, modifiers, TheWindow, KeySource::Pad));
+        events.push_back(PadKeyMessage(key, modifiers, TheWindow));
     }
 }
 

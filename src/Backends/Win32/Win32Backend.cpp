@@ -20,7 +20,7 @@ constexpr int32_t WaitSliceMs = 100;
 
 }  // namespace
 
-Win32Backend::Win32Backend(const Win32Options& options) : options_(options) {}
+Win32Backend::Win32Backend(const Win32Options& options) : options_(options) { Win32::StartPads(); }
 
 Win32Backend::~Win32Backend() { Win32::DestroyMainWindow(); }
 
@@ -56,21 +56,36 @@ void Win32Backend::TakeEvents() {
     pumped_.clear();
     Win32::PumpEvents(pumped_);
     for (const Win32::Event& event : pumped_) Handle(event);
+    PollPads();
+}
+
+// A pad's readings become messages only where they press or release a key,
+// as the keyboard's would; another window in front has the pads too.
+void Win32Backend::PollPads() {
+    padsHeld_.clear();
+    if (focused_) Win32::ReadPads(padsHeld_);
+    padChanges_.clear();
+    padKeys_.Publish(padsHeld_, padChanges_);
+    for (const PadKey& key : padChanges_)
+        events_.push_back(PadKeyMessage(key, Win32::HeldKeyboardModifiers() | padKeys_.ModifierBits(), TheWindow));
 }
 
 void Win32Backend::Handle(const Win32::Event& event) {
     switch (event.kind) {
         case Win32::EventKind::Key:
-            events_.push_back(KeyMessage(event.vk, event.sided, event.down, event.modifiers, TheWindow));
+            events_.push_back(
+                KeyMessage(event.vk, event.sided, event.down, event.modifiers | padKeys_.ModifierBits(), TheWindow));
             break;
         case Win32::EventKind::Close: events_.push_back(MessageOf(WM_CLOSE)); break;
         case Win32::EventKind::Paint: events_.push_back(MessageOf(WM_PAINT)); break;
         case Win32::EventKind::FocusLost:
+            focused_ = false;
             if (dialogOpen_) break;  // our own message box took it
             LoseDisplay();
             events_.push_back(MessageOf(WM_KILLFOCUS));
             break;
         case Win32::EventKind::FocusGained:
+            focused_ = true;
             displayHeld_ = true;
             events_.push_back(MessageOf(WM_NULL));
             break;
