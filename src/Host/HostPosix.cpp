@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "Host/Host.h"
@@ -42,6 +45,14 @@ void InstallHostCloseHandler(void (*onClose)()) {
     // A closed terminal (SIGHUP) ends the program as a close request does.
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
+
+bool RenameReplacing(const std::string& from, const std::string& to, std::string& reason) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    reason = std::strerror(errno);
+    return false;
+}
+
+int OpenDirectoryLock(const std::string& dir) { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 bool LockOpenFile(int fd) {
     int result;

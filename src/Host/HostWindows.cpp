@@ -66,6 +66,19 @@ std::string Utf8OfWide(const wchar_t* text, int length) {
     return result;
 }
 
+// The system's words for the error, without the line end it adds.
+std::string DescribeError(DWORD error) {
+    wchar_t* text = nullptr;
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string described = length > 0 ? Utf8OfWide(text, static_cast<int>(length)) : std::string();
+    LocalFree(text);
+    while (!described.empty() && (described.back() == '\n' || described.back() == '\r' || described.back() == '.'))
+        described.pop_back();
+    return described.empty() ? "Windows error " + std::to_string(error) : described;
+}
+
 }  // namespace
 
 // With forward slashes, which Windows accepts too, so the program finds the
@@ -96,6 +109,22 @@ bool NamesADevice(const std::string& path) {
 }
 
 int ProcessId() { return _getpid(); }
+
+// The C runtime's rename fails when to exists.
+bool RenameReplacing(const std::string& from, const std::string& to, std::string& reason) {
+    if (MoveFileExW(PathFromUtf8(from).c_str(), PathFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    reason = DescribeError(GetLastError());
+    return false;
+}
+
+// Hidden; _O_TEMPORARY deletes it when the last handle to it closes, even
+// when the program is killed.
+int OpenDirectoryLock(const std::string& dir) {
+    const std::string path = dir + "/.lumaris-lock";
+    int fd = _open(path.c_str(), _O_RDWR | _O_CREAT | _O_TEMPORARY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) SetFileAttributesW(PathFromUtf8(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
+    return fd;
+}
 
 bool LockOpenFile(int fd) {
     HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));

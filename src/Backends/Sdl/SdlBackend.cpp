@@ -95,7 +95,7 @@ struct SdlBackend::Impl {
     void PlaceWindow();
     void ApplyStyle();
     DisplayStatus SetMode(uint32_t width, uint32_t height);
-    bool CreateRenderer();
+    bool CreateRenderer(std::string& why);
     void ApplyScaling();
     void FreeRenderer();
     void CloseDisplay();
@@ -431,9 +431,9 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
     pictureWidth = static_cast<int32_t>(width);
     pictureHeight = static_cast<int32_t>(height);
     if (!desktop.FullScreen()) PlaceWindow();
-    if (!presenter.IsOpen() && !CreateRenderer()) {
-        EndUnseen(std::string("the window cannot show a picture with SDL's ") + SDL_GetCurrentVideoDriver() +
-                  " video driver");
+    std::string why;
+    if (!presenter.IsOpen() && !CreateRenderer(why)) {
+        EndUnseen(why);
         return DisplayStatus::UnsupportedMode;
     }
     if (!presenter.SetPictureSize(pictureWidth, pictureHeight)) return DisplayStatus::UnsupportedMode;
@@ -441,8 +441,8 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
     return DisplayStatus::Ok;
 }
 
-bool SdlBackend::Impl::CreateRenderer() {
-    if (!presenter.Open(window, options.vsync)) return false;
+bool SdlBackend::Impl::CreateRenderer(std::string& why) {
+    if (!presenter.Open(window, options.vsync, why)) return false;
     pacer.Start(presenter.WaitsForVsync(), RefreshRate(), options.fps);
     return true;
 }
