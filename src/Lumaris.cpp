@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Backends/Headless/HeadlessBackend.h"
+#include "Host/Host.h"
 #include "Platform/FrameSink.h"
 #include "Platform/Signals.h"
 #include "Run/Benchmark.h"
@@ -154,6 +155,7 @@ int RunLumaris(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Platform::UseStartingConsole();
     int status = RunLumaris(argc, argv);
 #ifdef LUMARIS_HAVE_WEB
     // The page says that the program ended, and how.

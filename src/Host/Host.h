@@ -54,24 +54,35 @@ bool RunAndWait(const std::vector<std::string>& command);
 // Whether the name is a character device (/dev/null, a terminal; NUL, CON).
 bool NamesADevice(const std::string& path);
 
+// Gives the file from the name to in one step, replacing what is there (a
+// link at to is replaced, not followed): readers of to see the old file or
+// the new one whole, never a part. False with the reason in one line.
+bool RenameReplacing(const std::string& from, const std::string& to, std::string& reason);
+
 // Takes an exclusive lock on the open regular file (a directory too on
 // POSIX) for as long as fd stays open, without waiting; false only when
 // another program holds it.
 bool LockOpenFile(int fd);
+// What stands for the directory in a lock taken by LockOpenFile: the
+// directory itself on POSIX; on Windows, where a directory cannot be opened
+// as a file, a file in it that goes when the last program holding it open
+// closes it. -1, with errno, when it cannot be opened.
+int OpenDirectoryLock(const std::string& dir);
 #ifdef _WIN32
 inline constexpr bool kKnowsLinkCounts = false;
-// A directory cannot be opened as a file there.
-inline constexpr bool kCanLockDirectories = false;
-inline constexpr int kOpenDirectory = 0;
 #else
 inline constexpr bool kKnowsLinkCounts = true;
-inline constexpr bool kCanLockDirectories = true;
-inline constexpr int kOpenDirectory = O_DIRECTORY;
 #endif
 
 // Calls onClose when the user asks the program to end from outside it:
 // SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break and closing the
 // console window on Windows.
 void InstallHostCloseHandler(void (*onClose)());
+
+// The Windows program is built for the desktop, so Explorer opens no console
+// beside it; started from a console (a command prompt), it writes its
+// standard output and error there, unless they were redirected to a file or
+// a pipe already. Nothing to do on POSIX.
+void UseStartingConsole();
 
 }  // namespace Platform

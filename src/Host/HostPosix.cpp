@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -7,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "Host/Host.h"
@@ -77,6 +80,14 @@ void InstallHostCloseHandler(void (*onClose)()) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+bool RenameReplacing(const std::string& from, const std::string& to, std::string& reason) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    reason = std::strerror(errno);
+    return false;
+}
+
+int OpenDirectoryLock(const std::string& dir) { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
 bool LockOpenFile(int fd) {
     int result;
     do result = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -84,5 +95,7 @@ bool LockOpenFile(int fd) {
     // A file system without locks (some network ones) is written unlocked.
     return result == 0 || errno != EWOULDBLOCK;
 }
+
+void UseStartingConsole() {}
 
 }  // namespace Platform

@@ -1,6 +1,5 @@
 #include "Run/Capture.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,8 +22,8 @@ CapturingDisplay::~CapturingDisplay() {
 }
 
 bool CapturingDisplay::LockDirectory(std::string& error) {
-    if (dir_.empty() || dirFd_ >= 0 || !Platform::kCanLockDirectories) return true;
-    dirFd_ = ::open(dir_.c_str(), O_RDONLY | Platform::kOpenDirectory | Platform::kOpenCloseOnExec);
+    if (dir_.empty() || dirFd_ >= 0) return true;
+    dirFd_ = Platform::OpenDirectoryLock(dir_);
     const char* reason = dirFd_ < 0 ? std::strerror(errno) : LockForWriting(dirFd_) ? nullptr : LockHeldReason;
     if (reason == nullptr) return true;
     error = "cannot write capture directory " + dir_ + ": " + reason;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,15 +48,17 @@ inline std::string CopyProgram(const std::string& dir, const std::vector<std::st
 }
 #endif
 
-// Where a run's standard output and error are kept until they are read.
+// Where a run's standard output and error are kept until they are read:
+// each call's own, so runs started at once from several threads keep theirs.
 inline std::string ProcessOutputPath(const char* stream) {
 #ifdef _WIN32
     const int pid = _getpid();
 #else
     const int pid = getpid();
 #endif
+    static std::atomic<unsigned> calls{0};
     return (std::filesystem::temp_directory_path() /
-            ("lumaris-proc-" + std::string(stream) + "-" + std::to_string(pid)))
+            ("lumaris-proc-" + std::string(stream) + "-" + std::to_string(pid) + "-" + std::to_string(++calls)))
         .string();
 }
 
