@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -35,6 +36,20 @@ std::string Utf8Of(const std::filesystem::path& path);
 std::string ExecutablePath();
 
 int ProcessId();
+
+// A shared library loaded for the rest of the run, every symbol bound at
+// once (dlopen; LoadLibrary on Windows): its handle, or null with error set
+// to the loader's reason. The library is never unloaded: what it started
+// (threads, handlers of other libraries) may outlive its last call.
+void* LoadSharedLibrary(const std::string& path, std::string& error);
+// The address of a symbol the library exports, or null.
+void* SharedLibrarySymbol(void* library, const char* name);
+
+// Whether standard error is a terminal, where someone reads what it says.
+bool StandardErrorIsTerminal();
+// Runs a program found on PATH (command[0]) and waits for it to end; false
+// when it could not start or did not exit with 0.
+bool RunAndWait(const std::vector<std::string>& command);
 
 // Whether the name is a character device (/dev/null, a terminal; NUL, CON).
 bool NamesADevice(const std::string& path);

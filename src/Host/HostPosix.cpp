@@ -1,5 +1,8 @@
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +24,8 @@ extern "C" void OnCloseSignal(int) {
     if (closeHandler != nullptr) closeHandler();
 }
 
+extern "C" char** environ;
+
 }  // namespace
 
 std::string ExecutablePath() {
@@ -36,6 +41,35 @@ bool NamesADevice(const std::string& path) {
 }
 
 int ProcessId() { return static_cast<int>(::getpid()); }
+
+// RTLD_NOW: a library built against another program fails here, with the
+// missing symbol named, rather than at its first call. RTLD_LOCAL: its
+// symbols are nobody else's.
+void* LoadSharedLibrary(const std::string& path, std::string& error) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        error = reason != nullptr ? reason : path + ": cannot be loaded";
+    }
+    return library;
+}
+
+void* SharedLibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool RunAndWait(const std::vector<std::string>& command) {
+    if (command.empty()) return false;
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 void InstallHostCloseHandler(void (*onClose)()) {
     closeHandler = onClose;

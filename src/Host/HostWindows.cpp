@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Host/Host.h"
 
@@ -67,6 +68,13 @@ std::string Utf8OfWide(const wchar_t* text, int length) {
     return result;
 }
 
+std::wstring WideOfUtf8(const std::string& text) {
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
+    return result;
+}
+
 // The system's words for the error, without the line end it adds.
 std::string DescribeError(DWORD error) {
     wchar_t* text = nullptr;
@@ -110,6 +118,28 @@ bool NamesADevice(const std::string& path) {
 }
 
 int ProcessId() { return _getpid(); }
+
+void* LoadSharedLibrary(const std::string& path, std::string& error) {
+    HMODULE library = LoadLibraryW(PathFromUtf8(path).c_str());
+    if (library == nullptr) error = path + ": " + DescribeError(GetLastError());
+    return reinterpret_cast<void*>(library);
+}
+
+void* SharedLibrarySymbol(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+bool StandardErrorIsTerminal() { return _isatty(2) != 0; }
+
+bool RunAndWait(const std::vector<std::string>& command) {
+    if (command.empty()) return false;
+    std::vector<std::wstring> words;
+    for (const std::string& word : command) words.push_back(WideOfUtf8(word));
+    std::vector<const wchar_t*> argv;
+    for (const std::wstring& word : words) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    return _wspawnvp(_P_WAIT, argv[0], argv.data()) == 0;
+}
 
 // The C runtime's rename fails when to exists.
 bool RenameReplacing(const std::string& from, const std::string& to, std::string& reason) {

@@ -346,8 +346,7 @@ TEST(SdlDesktopTest, ABrokenBitmapExplainsItselfAndTheFailedStartWaitsInAnOrdina
     TempDir dir;
     namespace fs = std::filesystem;
     const fs::path built = fs::path(Exe).parent_path();
-    fs::copy_file(built / "lumaris", dir.File("lumaris"));
-    fs::copy_file(built / "Test2.BMP", dir.File("Test2.BMP"));
+    TestSupport::CopyProgram(dir.Path(), {"Test2.BMP"});
     std::string sheet = ReadText((built / "Test1.BMP").string());
     std::ofstream(dir.File("Test1.BMP"), std::ios::binary) << sheet.substr(0, 3000);
     VirtualX x(dir.Path(), 1024, 768, true);
