@@ -63,11 +63,13 @@ bool RenameReplacing(const std::string& from, const std::string& to, std::string
 // POSIX) for as long as fd stays open, without waiting; false only when
 // another program holds it.
 bool LockOpenFile(int fd);
-// What stands for the directory in a lock taken by LockOpenFile: the
-// directory itself on POSIX; on Windows, where a directory cannot be opened
-// as a file, a file in it that goes when the last program holding it open
-// closes it. -1, with errno, when it cannot be opened.
-int OpenDirectoryLock(const std::string& dir);
+// Takes a lock on the directory, without waiting, for as long as the
+// descriptor it gives stays open: on POSIX the directory itself, locked as
+// a file is; on Windows, where a directory cannot be opened as a file, a
+// hidden file in it that no other program may open meanwhile and that goes
+// when it is closed, even by a crash. -1 when it cannot be taken: held says
+// whether another program holds it, errno why otherwise.
+int LockDirectory(const std::string& dir, bool& held);
 #ifdef _WIN32
 inline constexpr bool kKnowsLinkCounts = false;
 #else

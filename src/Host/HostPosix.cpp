@@ -86,7 +86,13 @@ bool RenameReplacing(const std::string& from, const std::string& to, std::string
     return false;
 }
 
-int OpenDirectoryLock(const std::string& dir) { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+int LockDirectory(const std::string& dir, bool& held) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || LockOpenFile(fd)) return fd;
+    ::close(fd);
+    held = true;
+    return -1;
+}
 
 bool LockOpenFile(int fd) {
     int result;

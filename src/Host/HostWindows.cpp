@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <share.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -147,12 +148,16 @@ bool RenameReplacing(const std::string& from, const std::string& to, std::string
     return false;
 }
 
-// Hidden; _O_TEMPORARY deletes it when the last handle to it closes, even
-// when the program is killed.
-int OpenDirectoryLock(const std::string& dir) {
+// Opened for this program alone (a second opener meets a sharing
+// violation); _O_TEMPORARY deletes it when its handle closes.
+int LockDirectory(const std::string& dir, bool& held) {
     const std::string path = dir + "/.lumaris-lock";
-    int fd = _open(path.c_str(), _O_RDWR | _O_CREAT | _O_TEMPORARY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd >= 0) SetFileAttributesW(PathFromUtf8(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
+    const int fd = _sopen(path.c_str(), _O_RDWR | _O_CREAT | _O_TEMPORARY | _O_BINARY | _O_NOINHERIT, _SH_DENYRW,
+                          _S_IREAD | _S_IWRITE);
+    if (fd >= 0)
+        SetFileAttributesW(PathFromUtf8(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
+    else
+        held = _doserrno == ERROR_SHARING_VIOLATION;
     return fd;
 }
 

@@ -23,10 +23,10 @@ CapturingDisplay::~CapturingDisplay() {
 
 bool CapturingDisplay::LockDirectory(std::string& error) {
     if (dir_.empty() || dirFd_ >= 0) return true;
-    dirFd_ = Platform::OpenDirectoryLock(dir_);
-    const char* reason = dirFd_ < 0 ? std::strerror(errno) : LockForWriting(dirFd_) ? nullptr : LockHeldReason;
-    if (reason == nullptr) return true;
-    error = "cannot write capture directory " + dir_ + ": " + reason;
+    bool held = false;
+    dirFd_ = Platform::LockDirectory(dir_, held);
+    if (dirFd_ >= 0) return true;
+    error = "cannot write capture directory " + dir_ + ": " + (held ? LockHeldReason : std::strerror(errno));
     return false;
 }
 
