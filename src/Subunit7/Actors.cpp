@@ -1,4 +1,5 @@
 // Object memory, the table of slots, placing, moving and hitting.
+#include <bit>
 #include <new>
 
 #include "MainUnt7/BasicView.h"
@@ -6,7 +7,7 @@
 
 namespace Subunit7 {
 
-std::array<TActor*, MaxActors + 1> Actors{};
+TActorTable Actors;
 std::function<bool()> ActorAllocationFails;
 
 namespace {
@@ -34,6 +35,24 @@ void Dispose(TActor* actor) {
     actor->Done();
     actor->~TActor();
     ::operator delete(actor);
+}
+
+void TActorTable::Set(size_t slot, TActor* actor) {
+    const size_t word = slot / 64;
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    if (kinds_[slot] < slotsOfKind_.size()) slotsOfKind_[kinds_[slot]].words[word] &= ~bit;
+    slots_[slot] = actor;
+    kinds_[slot] = actor != nullptr ? actor->Kind : NoKind;
+    if (kinds_[slot] < slotsOfKind_.size()) slotsOfKind_[kinds_[slot]].words[word] |= bit;
+}
+
+TSlotSet TActorTable::SlotsOf(TKindSet kinds) const {
+    TSlotSet slots;
+    for (size_t kind = 0; kind < slotsOfKind_.size(); ++kind) {
+        if ((kinds >> kind & 1) == 0) continue;
+        for (size_t word = 0; word < slots.words.size(); ++word) slots.words[word] |= slotsOfKind_[kind].words[word];
+    }
+    return slots;
 }
 
 bool FreeSlot(int32_t& slot) {
@@ -152,15 +171,18 @@ bool TActor::CheckHit() {
     return HitScan(targets);
 }
 
+// The first slot, in slot order, holding a target whose box the object's
+// corners touch takes the hit; the table's slot sets skip every other slot.
 bool TActor::HitScan(TKindSet targets) {
-    for (int slot = 1; slot <= MaxActors; ++slot) {
-        TActor* other = Actors[slot];
-        if (other == nullptr || (targets & KindBit(other->Kind)) == 0) continue;
-        // The top-left pixel, and the point just beyond the bottom-right one.
-        bool hit = OnBox(*other, X, Y) || OnBox(*other, int64_t{X} + Width, int64_t{Y} + Height);
-        if (hit) {
-            other->Energy = Subtract(other->Energy, Energy);
-            return false;
+    const TSlotSet candidates = Actors.SlotsOf(targets);
+    for (size_t word = 0; word < candidates.words.size(); ++word) {
+        for (uint64_t bits = candidates.words[word]; bits != 0; bits &= bits - 1) {
+            TActor& other = *Actors[word * 64 + static_cast<size_t>(std::countr_zero(bits))];
+            // The top-left pixel, and the point just beyond the bottom-right one.
+            if (OnBox(other, X, Y) || OnBox(other, int64_t{X} + Width, int64_t{Y} + Height)) {
+                other.Energy = Subtract(other.Energy, Energy);
+                return false;
+            }
         }
     }
     return true;
