@@ -125,7 +125,7 @@ void SetStoredPosAxis(const Real6& stored, Extended value, int32_t size, int32_t
 
 // A Real6 whose bits every store of its value gives: an exponent byte of 0
 // reads as zero, whatever the other bytes hold, and zero stores as all zeros.
-Real6 Stored(const Real6& real) { return real.Bytes()[0] == 0 ? Real6() : real; }
+Real6 Stored(const Real6& real) { return real.ReadsAsZero() ? Real6() : real; }
 
 void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Real6& real) {
     SetStoredPosAxis(Stored(value), value.Value(), size, screen, integer, real);
@@ -134,7 +134,7 @@ void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Rea
 // velocity + acceleration, stored. Adding zero gives the velocity itself,
 // already a stored value, so the usual case of no acceleration does no sum.
 Real6 Accelerated(const Real6& velocity, const Extended& value, const Real6& acceleration) {
-    if (acceleration.Bytes()[0] == 0) return Stored(velocity);
+    if (acceleration.ReadsAsZero()) return Stored(velocity);
     return Real6(value + acceleration.Value());
 }
 
