@@ -19,8 +19,10 @@ int32_t Subtract(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
+// Every comparison is made and the results combined without branches: a
+// scan tests many boxes, and which test fails first follows no pattern.
 bool OnBox(const TActor& box, int64_t px, int64_t py) {
-    return box.X <= px && px < int64_t{box.X} + box.Width && box.Y <= py && py < int64_t{box.Y} + box.Height;
+    return (box.X <= px) & (px < int64_t{box.X} + box.Width) & (box.Y <= py) & (py < int64_t{box.Y} + box.Height);
 }
 
 }  // namespace
@@ -179,7 +181,7 @@ bool TActor::HitScan(TKindSet targets) {
         for (uint64_t bits = candidates.words[word]; bits != 0; bits &= bits - 1) {
             TActor& other = *Actors[word * 64 + static_cast<size_t>(std::countr_zero(bits))];
             // The top-left pixel, and the point just beyond the bottom-right one.
-            if (OnBox(other, X, Y) || OnBox(other, int64_t{X} + Width, int64_t{Y} + Height)) {
+            if (OnBox(other, X, Y) | OnBox(other, int64_t{X} + Width, int64_t{Y} + Height)) {
                 other.Energy = Subtract(other.Energy, Energy);
                 return false;
             }
