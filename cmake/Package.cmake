@@ -1,8 +1,8 @@
 # Installation layout and the Debian package (cpack -G DEB).
 #
-# The program and its bitmaps stay together in lib/lumaris, since the program
-# reads them from the directory of its real path; bin/lumaris is a relative
-# symbolic link to it, so an unpacked tree works wherever it lies.
+# The program, its modules and its bitmaps stay together in lib/lumaris, since
+# the program reads them from the directory of its real path; bin/lumaris is a
+# relative symbolic link to it, so an unpacked tree works wherever it lies.
 
 set(LUMARIS_RELEASE_DATE 2026-12-18)
 set(LUMARIS_RELEASE_DATE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
@@ -19,6 +19,15 @@ install(TARGETS lumaris RUNTIME DESTINATION ${LUMARIS_INSTALL_DIR})
 # Resolve every symbol at start, so the whole relocation table can be read-only.
 target_link_options(lumaris PRIVATE LINKER:-z,now)
 install(FILES ${LUMARIS_OUT}/Test1.BMP ${LUMARIS_OUT}/Test2.BMP DESTINATION ${LUMARIS_INSTALL_DIR})
+# The modules lie beside the program, which loads them from its own folder.
+get_property(LUMARIS_MODULE_TARGETS GLOBAL PROPERTY LUMARIS_MODULES)
+if(LUMARIS_MODULE_TARGETS)
+  foreach(module IN LISTS LUMARIS_MODULE_TARGETS)
+    target_link_options(${module} PRIVATE LINKER:-z,now)
+  endforeach()
+  install(TARGETS ${LUMARIS_MODULE_TARGETS} LIBRARY DESTINATION ${LUMARIS_INSTALL_DIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 file(CREATE_LINK ../${LUMARIS_INSTALL_DIR}/lumaris ${LUMARIS_PACKAGING_OUT}/lumaris SYMBOLIC)
 install(FILES ${LUMARIS_PACKAGING_OUT}/lumaris DESTINATION ${CMAKE_INSTALL_BINDIR})
 

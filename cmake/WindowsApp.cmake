@@ -19,3 +19,6 @@ add_dependencies(lumaris windows_icon)
 # windres reads the icon while compiling the resources.
 set_source_files_properties(${LUMARIS_WINDOWS_OUT}/lumaris.rc PROPERTIES OBJECT_DEPENDS ${LUMARIS_ICO})
 target_sources(lumaris PRIVATE ${LUMARIS_WINDOWS_OUT}/lumaris.rc)
+# A program for the desktop: Explorer opens no console beside it. Started
+# from a console it writes there (Host's UseStartingConsole).
+target_link_options(lumaris PRIVATE -mwindows)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Backends/Headless/HeadlessBackend.h"
+#include "Host/Host.h"
 #include "Platform/FrameSink.h"
 #include "Platform/Signals.h"
 #include "Run/Benchmark.h"
@@ -16,10 +17,10 @@
 #include "Run/StandardOutput.h"
 #include "Run/Verify.h"
 #ifdef LUMARIS_HAVE_SDL
-#include "Backends/Sdl/SdlBackend.h"
+#include "Backends/Sdl/SdlModule.h"
 #endif
 #ifdef LUMARIS_HAVE_VIDEO
-#include "Backends/Video/VideoFile.h"
+#include "Backends/Video/VideoModule.h"
 #endif
 #ifdef LUMARIS_HAVE_WEB
 #include "Backends/Web/WebBackend.h"
@@ -56,6 +57,46 @@ Platform::HeadlessOptions HeadlessOptionsOf(const Run::Options& options) {
     return frames;
 }
 
+#ifdef LUMARIS_HAVE_VIDEO
+std::unique_ptr<Platform::FrameSink> OpenVideo(const Platform::VideoOptions& video, std::string& error) {
+    auto* open = Platform::LoadModuleEntryOf<Platform::VideoModuleEntry>(
+        Platform::VideoModuleFile, Platform::VideoModuleEntryName, LUMARIS_MODULE_STAMP, error);
+    if (open == nullptr) {
+        error = "option --video: " + error;
+        return nullptr;
+    }
+    return std::unique_ptr<Platform::FrameSink>(open(video, error));
+}
+#endif
+
+#ifdef LUMARIS_HAVE_SDL
+Platform::SdlOptions SdlOptionsOf(const Run::Options& options) {
+    Platform::SdlOptions sdl;
+    sdl.fullScreen = options.display == Run::DisplayMode::FullScreen;
+    sdl.linearFilter = options.scaleFilter == Run::ScaleFilter::Linear;
+    sdl.integerScale = options.integerScale;
+    sdl.windowScale = static_cast<int32_t>(options.windowScale);
+    if (options.displayNumber) sdl.display = static_cast<int32_t>(*options.displayNumber);
+    sdl.vsync = options.vsync;
+    sdl.fps = static_cast<int32_t>(options.fps);
+    sdl.appId = LUMARIS_APP_ID;
+    return sdl;
+}
+
+// Null, once the user was told why, when the module cannot be loaded.
+std::unique_ptr<Platform::WindowBackend> OpenWindowBackend(const Run::Options& options) {
+    std::string error;
+    auto* open = Platform::LoadModuleEntryOf<Platform::SdlModuleEntry>(
+        Platform::SdlModuleFile, Platform::SdlModuleEntryName, LUMARIS_MODULE_STAMP, error);
+    if (open == nullptr) {
+        Platform::ReportModuleFailure("no window can be shown: " + error +
+                                      ". Reinstall Lumaris; --headless runs without it.");
+        return nullptr;
+    }
+    return std::unique_ptr<Platform::WindowBackend>(open(SdlOptionsOf(options)));
+}
+#endif
+
 int RunLumaris(int argc, char** argv) {
     Platform::IgnoreWriteSignals();
     std::string error;
@@ -79,7 +120,7 @@ int RunLumaris(int argc, char** argv) {
     std::unique_ptr<Platform::FrameSink> video;
     if (!options->videoFile.empty()) {
 #ifdef LUMARIS_HAVE_VIDEO
-        video = Platform::VideoFile::Open({options->videoFile, ExpectedFrames(*options, input)}, error);
+        video = OpenVideo({options->videoFile, ExpectedFrames(*options, input)}, error);
         if (!video) return Fail(error);
 #else
         return Fail("option --video: this build writes no videos (it was built without FFmpeg's libraries)");
@@ -96,17 +137,9 @@ int RunLumaris(int argc, char** argv) {
     Platform::WebBackend web;
     return Run::RunProgram(*options, input, Run::Backends{&web, &web, video.get()});
 #elif defined(LUMARIS_HAVE_SDL)
-    Platform::SdlOptions sdlOptions;
-    sdlOptions.fullScreen = options->display == Run::DisplayMode::FullScreen;
-    sdlOptions.linearFilter = options->scaleFilter == Run::ScaleFilter::Linear;
-    sdlOptions.integerScale = options->integerScale;
-    sdlOptions.windowScale = static_cast<int32_t>(options->windowScale);
-    if (options->displayNumber) sdlOptions.display = static_cast<int32_t>(*options->displayNumber);
-    sdlOptions.vsync = options->vsync;
-    sdlOptions.fps = static_cast<int32_t>(options->fps);
-    sdlOptions.appId = LUMARIS_APP_ID;
-    Platform::SdlBackend sdl(sdlOptions);
-    return Run::RunProgram(*options, input, Run::Backends{&sdl, &sdl, video.get()});
+    std::unique_ptr<Platform::WindowBackend> window = OpenWindowBackend(*options);
+    if (!window) return 2;
+    return Run::RunProgram(*options, input, Run::Backends{&window->System(), &window->Display(), video.get()});
 #elif defined(LUMARIS_HAVE_WIN32)
     Platform::Win32Options win32;
     win32.fullScreen = options->display == Run::DisplayMode::FullScreen;
@@ -122,6 +155,7 @@ int RunLumaris(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Platform::UseStartingConsole();
     int status = RunLumaris(argc, argv);
 #ifdef LUMARIS_HAVE_WEB
     // The page says that the program ended, and how.

@@ -164,6 +164,19 @@ test_package() {
   local command=$root/usr/bin/lumaris
   [ "$(cd "$scratch" && "$command" --version)" = "lumaris $version" ] || { echo "lumaris --version is not $version" >&2; exit 1; }
   (cd "$scratch" && "$command" --headless --frames 5)
+  # The window and the video writer are modules beside the program, loaded
+  # only by the runs that need them.
+  local loaded
+  loaded=$(cd "$scratch" && LD_DEBUG=libs "$command" --headless --frames 1 2>&1 | sed -n 's/.*calling init: //p')
+  if grep -E 'lumaris-|libSDL2|libX11|libavcodec' <<<"$loaded"; then
+    echo "a headless run of the package loads the libraries above" >&2; exit 1
+  fi
+  (cd "$scratch" && "$command" --headless --frames 5 --video "$scratch/run.mkv") && [ -s "$scratch/run.mkv" ] ||
+    { echo "the package's --video writes no video" >&2; exit 1; }
+  if command -v xvfb-run >/dev/null; then
+    (cd "$scratch" && xvfb-run -a -s "-screen 0 1024x768x24" "$command" --window --frames 5) ||
+      { echo "the package's program shows no window" >&2; exit 1; }
+  fi
 
   local desktop metainfo
   desktop=$root/$(dpkg-deb -c "$deb" | grep -o 'usr/share/applications/.*\.desktop$')

@@ -1,7 +1,10 @@
 #include "Formats/Png.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -26,22 +29,69 @@ bool Fail(std::string* reason, const std::string& text) {
 // them, so the size arithmetic below cannot overflow.
 constexpr int32_t kMaxSide = 1 << 14;
 
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* reason) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return Fail(reason, std::strerror(errno));
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-    int error = errno;
-    // Closing can still report a delayed write error (a full disk, NFS).
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
+// The name the bytes are written under before they take the file's own:
+// hidden, next to the file (a rename stays on one file system) and this
+// process's own, so two programs never write one.
+std::string TemporaryNameFor(const std::string& path) {
+    const std::filesystem::path whole = PathFromUtf8(path);
+    std::string name = ".";
+    name.append(Utf8Of(whole.filename())).append(".").append(std::to_string(ProcessId())).append(".tmp");
+    return Utf8Of(whole.parent_path() / PathFromUtf8(name));
+}
+
+// Made anew: O_EXCL takes no file and no link that is already there. One
+// left by a run that was killed is removed and made again.
+int CreateTemporary(const std::string& path) {
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | kOpenCloseOnExec;
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), flags, 0666);
+    return fd;
+}
+
+// A part msvcrt's write, which counts in an unsigned int, takes too.
+constexpr size_t MaxWrite = size_t{1} << 30;
+
+// 0, or the errno of the first write or of the close that failed.
+int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+    int error = 0;
+    for (size_t done = 0; done < bytes.size() && error == 0;) {
+        const auto n = ::write(fd, bytes.data() + done, static_cast<unsigned>(std::min(bytes.size() - done, MaxWrite)));
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            error = n == 0 ? ENOSPC : errno;
     }
-    if (written) return true;
-    // A picture cut short is no picture; a device (/dev/full) is left alone.
-    std::error_code ignored;
-    std::filesystem::path left = PathFromUtf8(path);
-    if (std::filesystem::is_regular_file(left, ignored)) std::filesystem::remove(left, ignored);
-    return Fail(reason, std::strerror(error));
+    // Closing can still report a delayed write error (a full disk, NFS).
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
+}
+
+// Only a file or a link is replaced: a device or a directory at the name
+// is not the program's to take.
+bool Replaceable(const std::string& path, std::string* reason) {
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(PathFromUtf8(path), failure);
+    if (failure || status.type() == std::filesystem::file_type::not_found ||
+        status.type() == std::filesystem::file_type::regular || status.type() == std::filesystem::file_type::symlink)
+        return true;
+    return Fail(reason,
+                status.type() == std::filesystem::file_type::directory ? std::strerror(EISDIR) : "not a regular file");
+}
+
+// Written whole under a temporary name, then renamed over the file: a run
+// killed or stopped by a full disk or a size limit leaves the old file or
+// none under the name, never a picture cut short, and a link planted there
+// is replaced rather than followed.
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* reason) {
+    if (!Replaceable(path, reason)) return false;
+    const std::string temporary = TemporaryNameFor(path);
+    const int fd = CreateTemporary(temporary);
+    if (fd < 0) return Fail(reason, std::strerror(errno));
+    const int error = WriteAll(fd, bytes);
+    std::string renameFailure;
+    if (error == 0 && RenameReplacing(temporary, path, renameFailure)) return true;
+    ::unlink(temporary.c_str());
+    return Fail(reason, error != 0 ? std::strerror(error) : renameFailure);
 }
 
 std::optional<std::vector<uint8_t>> Encode(int32_t width, int32_t height, const std::vector<uint8_t>& pixels,

@@ -17,8 +17,10 @@ std::optional<std::vector<uint8_t>> EncodePng(int32_t width, int32_t height, con
 std::optional<std::vector<uint8_t>> EncodeRgbaPng(int32_t width, int32_t height, const std::vector<uint8_t>& rgba,
                                                   std::string* reason = nullptr);
 
-// Encodes and writes the whole file. When the picture is malformed or the
-// file cannot be written completely, no file is left and reason says why.
+// Encodes the picture and replaces the file with it whole, through a
+// temporary file next to it and a rename. When the picture is malformed or
+// cannot be written completely, what was under the name stays as it was
+// and reason says why.
 bool WritePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
               std::string* reason = nullptr);
 

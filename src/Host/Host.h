@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -36,27 +37,54 @@ std::string ExecutablePath();
 
 int ProcessId();
 
+// A shared library loaded for the rest of the run, every symbol bound at
+// once (dlopen; LoadLibrary on Windows): its handle, or null with error set
+// to the loader's reason. The library is never unloaded: what it started
+// (threads, handlers of other libraries) may outlive its last call.
+void* LoadSharedLibrary(const std::string& path, std::string& error);
+// The address of a symbol the library exports, or null.
+void* SharedLibrarySymbol(void* library, const char* name);
+
+// Whether standard error is a terminal, where someone reads what it says.
+bool StandardErrorIsTerminal();
+// Runs a program found on PATH (command[0]) and waits for it to end; false
+// when it could not start or did not exit with 0.
+bool RunAndWait(const std::vector<std::string>& command);
+
 // Whether the name is a character device (/dev/null, a terminal; NUL, CON).
 bool NamesADevice(const std::string& path);
+
+// Gives the file from the name to in one step, replacing what is there (a
+// link at to is replaced, not followed): readers of to see the old file or
+// the new one whole, never a part. False with the reason in one line.
+bool RenameReplacing(const std::string& from, const std::string& to, std::string& reason);
 
 // Takes an exclusive lock on the open regular file (a directory too on
 // POSIX) for as long as fd stays open, without waiting; false only when
 // another program holds it.
 bool LockOpenFile(int fd);
+// Takes a lock on the directory, without waiting, for as long as the
+// descriptor it gives stays open: on POSIX the directory itself, locked as
+// a file is; on Windows, where a directory cannot be opened as a file, a
+// hidden file in it that no other program may open meanwhile and that goes
+// when it is closed, even by a crash. -1 when it cannot be taken: held says
+// whether another program holds it, errno why otherwise.
+int LockDirectory(const std::string& dir, bool& held);
 #ifdef _WIN32
 inline constexpr bool kKnowsLinkCounts = false;
-// A directory cannot be opened as a file there.
-inline constexpr bool kCanLockDirectories = false;
-inline constexpr int kOpenDirectory = 0;
 #else
 inline constexpr bool kKnowsLinkCounts = true;
-inline constexpr bool kCanLockDirectories = true;
-inline constexpr int kOpenDirectory = O_DIRECTORY;
 #endif
 
 // Calls onClose when the user asks the program to end from outside it:
 // SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break and closing the
 // console window on Windows.
 void InstallHostCloseHandler(void (*onClose)());
+
+// The Windows program is built for the desktop, so Explorer opens no console
+// beside it; started from a console (a command prompt), it writes its
+// standard output and error there, unless they were redirected to a file or
+// a pipe already. Nothing to do on POSIX.
+void UseStartingConsole();
 
 }  // namespace Platform

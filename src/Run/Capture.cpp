@@ -1,6 +1,5 @@
 #include "Run/Capture.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,11 +22,11 @@ CapturingDisplay::~CapturingDisplay() {
 }
 
 bool CapturingDisplay::LockDirectory(std::string& error) {
-    if (dir_.empty() || dirFd_ >= 0 || !Platform::kCanLockDirectories) return true;
-    dirFd_ = ::open(dir_.c_str(), O_RDONLY | Platform::kOpenDirectory | Platform::kOpenCloseOnExec);
-    const char* reason = dirFd_ < 0 ? std::strerror(errno) : LockForWriting(dirFd_) ? nullptr : LockHeldReason;
-    if (reason == nullptr) return true;
-    error = "cannot write capture directory " + dir_ + ": " + reason;
+    if (dir_.empty() || dirFd_ >= 0) return true;
+    bool held = false;
+    dirFd_ = Platform::LockDirectory(dir_, held);
+    if (dirFd_ >= 0) return true;
+    error = "cannot write capture directory " + dir_ + ": " + (held ? LockHeldReason : std::strerror(errno));
     return false;
 }
 

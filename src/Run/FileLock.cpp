@@ -8,7 +8,7 @@ namespace Run {
 
 bool LockForWriting(int fd) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) return true;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
     return Platform::LockOpenFile(fd);
 }
 

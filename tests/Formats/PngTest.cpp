@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Formats/Png.h"
@@ -91,10 +92,27 @@ TEST(PngTest, MalformedPicturesAreRefusedWithAReason) {
     }
 }
 
+// Incompressible, so more than any buffer reaches the disk.
+std::vector<uint8_t> Noise(size_t bytes) {
+    std::vector<uint8_t> noise(bytes);
+    uint32_t state = 1;
+    for (uint8_t& byte : noise) byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    return noise;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 #ifndef _WIN32  // permissions, /dev/full and the C library's reasons are POSIX's
 TEST(PngTest, AFileThatCannotBeWrittenIsReportedAndNotLeftBehind) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("locked"));
+    std::filesystem::create_directory(dir.File("sub"));
     chmod(dir.File("locked").c_str(), 0500);
     const bool root = geteuid() == 0;  // root writes into read-only directories
     struct Case {
@@ -102,23 +120,49 @@ TEST(PngTest, AFileThatCannotBeWrittenIsReportedAndNotLeftBehind) {
         const char* reason;
     };
     std::vector<Case> cases = {{dir.File("missing/1.png"), "No such file or directory"},
-                               {dir.Path(), "Is a directory"},
-                               {"/dev/full", "No space left on device"}};
+                               {dir.File("sub"), "Is a directory"},
+                               // Not replaced, even by root: a device is not a picture's to take.
+                               {"/dev/full", "not a regular file"}};
     if (!root) cases.push_back({dir.File("locked/1.png"), "Permission denied"});
-    const std::vector<uint8_t> noise = [] {
-        std::vector<uint8_t> bytes(640 * 480 * 3);
-        uint32_t state = 1;
-        for (uint8_t& byte : bytes) byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
-        return bytes;  // incompressible, so more than any stdio buffer reaches the disk
-    }();
+    const std::vector<uint8_t> noise = Noise(640 * 480 * 3);
     for (const Case& c : cases) {
         std::string reason;
         EXPECT_FALSE(Platform::WritePng(c.path, 640, 480, noise, &reason)) << c.path;
         EXPECT_EQ(reason, c.reason) << c.path;
     }
-    EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "a device is never removed";
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is never replaced";
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"locked", "sub"})) << "no temporary file is left";
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("locked")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("sub")));
 }
 #endif
+
+// What stands under the name, a file or a link, is replaced by the whole
+// picture; a link is not followed.
+TEST(PngTest, APictureReplacesTheFileUnderItsNameWithoutWritingThroughIt) {
+    TempDir dir;
+    const std::vector<uint8_t> rgb = Noise(64 * 48 * 3);
+    TestSupport::WriteText(dir.File("old.png"), "an older picture");
+    TestSupport::WriteText(dir.File("elsewhere"), "a file the link leads to");
+    std::vector<std::string> names = {"elsewhere", "new.png", "old.png"};
+#ifndef _WIN32  // symbolic links need a privilege there
+    std::filesystem::create_symlink(dir.File("elsewhere"), dir.File("link.png"));
+    std::filesystem::create_symlink(dir.File("nowhere"), dir.File("dangling.png"));
+    names = {"dangling.png", "elsewhere", "link.png", "new.png", "old.png"};
+#endif
+    for (const std::string& name : names) {
+        if (name == "elsewhere") continue;
+        SCOPED_TRACE(name);
+        std::string reason;
+        ASSERT_TRUE(Platform::WritePng(dir.File(name), 64, 48, rgb, &reason)) << reason;
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.File(name)));
+        std::optional<TestSupport::RgbImage> back = DecodePng(TestSupport::ReadText(dir.File(name)));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->rgb, rgb);
+    }
+    EXPECT_EQ(TestSupport::ReadText(dir.File("elsewhere")), "a file the link leads to");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere")));
+    EXPECT_EQ(Names(dir.Path()), names) << "no temporary file is left";
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "Run/KeyScript.h"
 #include "Run/Recording.h"
 #include "support/GameWorld.h"
+#include "support/PngReader.h"
 #include "support/Process.h"
 
 using TestSupport::ProcessResult;
@@ -134,11 +136,16 @@ TEST(OutputFilesTest, AFileThatFillsUpMidRunKeepsOnlyWholeLinesAndEndsTheRun) {
     EXPECT_TRUE(EndsOnWholeLine(text)) << "the line cut short is taken back";
     EXPECT_EQ(RecordedFrames(dir.File("rec")), Lines(text) + 1) << "the run stops at the frame that failed";
 
-    ProcessResult capture =
-        RunProcess(Exe, {"--headless", "--frames", "100000", "--capture", dir.Path()}, {}, LimitFileSize);
+    // A picture is written beside its name and renamed when whole: the
+    // capture of an earlier run stays as it was.
+    const std::string cap = dir.File("cap");
+    std::filesystem::create_directory(cap);
+    WriteText(cap + "/000001.png", "an earlier run's picture");
+    ProcessResult capture = RunProcess(Exe, {"--headless", "--frames", "100000", "--capture", cap}, {}, LimitFileSize);
     EXPECT_EQ(capture.status, 2);
-    ExpectOneLine(capture, "cannot write capture " + dir.File("000001.png") + ": File too large");
-    EXPECT_FALSE(std::filesystem::exists(dir.File("000001.png"))) << "a picture cut short is removed";
+    ExpectOneLine(capture, "cannot write capture " + cap + "/000001.png: File too large");
+    EXPECT_EQ(ReadText(cap + "/000001.png"), "an earlier run's picture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cap), {}), 1) << "the part written is removed";
 }
 #endif
 
@@ -398,6 +405,36 @@ TEST(OutputFilesTest, ASecondRunWritingAFileOfARunGoingOnIsRefusedAndChangesNoth
     EXPECT_EQ(after.status, 0) << "the lock ends with its run: " << after.err;
 }
 #endif
+
+// Two runs started at once into one capture folder that is not there yet:
+// the folder is locked by the first to reach it, the other is refused with
+// a message naming it, and the folder holds the first's pictures only.
+TEST(OutputFilesTest, OfTwoRunsCapturingIntoOneFolderAtOnceTheSecondIsRefused) {
+    TempDir dir;
+    const std::string cap = dir.File("cap");
+    // Long enough (a second or more) that the two overlap.
+    const std::vector<std::string> args = {"--headless", "--frames",         "50000",        "--capture",
+                                           cap,          "--capture-frames", "1,25000,50000"};
+    ProcessResult runs[2];
+    std::thread second([&] { runs[1] = RunProcess(Exe, args, {}, Deadline); });
+    runs[0] = RunProcess(Exe, args, {}, Deadline);
+    second.join();
+    const bool firstWon = runs[0].status == 0;
+    const ProcessResult& won = runs[firstWon ? 0 : 1];
+    const ProcessResult& refused = runs[firstWon ? 1 : 0];
+    EXPECT_EQ(won.status, 0) << won.err;
+    EXPECT_EQ(refused.status, 2);
+    ExpectOneLine(refused, "cannot write capture directory " + cap + ": another program is writing it");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(cap)) {
+        names.push_back(entry.path().filename().string());
+        std::optional<TestSupport::RgbImage> picture = TestSupport::ReadPng(entry.path().string());
+        EXPECT_TRUE(picture && picture->width == 640 && picture->height == 480) << names.back();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"000001.png", "025000.png", "050000.png"}))
+        << "no probe, temporary or lock file is left";
+}
 
 TEST(OutputFilesTest, ARecordingCutMidLineIsPlayedUpToItsLastWholeLine) {
     TempDir dir;

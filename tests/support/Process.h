@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,17 +32,33 @@ struct ProcessResult {
 #ifdef LUMARIS_EXE
 // The program under test.
 inline const std::string Exe = LUMARIS_EXE;
+
+// The program copied into dir with its modules (the shared libraries beside
+// it, which it loads from its own folder) and the named files of its folder;
+// gives the copy's path.
+inline std::string CopyProgram(const std::string& dir, const std::vector<std::string>& files = {}) {
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(Exe).parent_path();
+    for (const fs::directory_entry& entry : fs::directory_iterator(from))
+        if (entry.path().extension() == ".so") fs::copy_file(entry.path(), dir / entry.path().filename());
+    for (const std::string& name : files) fs::copy_file(from / name, dir / fs::path(name));
+    const fs::path program = dir / fs::path(Exe).filename();
+    fs::copy_file(Exe, program);
+    return program.string();
+}
 #endif
 
-// Where a run's standard output and error are kept until they are read.
+// Where a run's standard output and error are kept until they are read:
+// each call's own, so runs started at once from several threads keep theirs.
 inline std::string ProcessOutputPath(const char* stream) {
 #ifdef _WIN32
     const int pid = _getpid();
 #else
     const int pid = getpid();
 #endif
+    static std::atomic<unsigned> calls{0};
     return (std::filesystem::temp_directory_path() /
-            ("lumaris-proc-" + std::string(stream) + "-" + std::to_string(pid)))
+            ("lumaris-proc-" + std::string(stream) + "-" + std::to_string(pid) + "-" + std::to_string(++calls)))
         .string();
 }
 

@@ -34,6 +34,37 @@ std::wstring Quoted(const std::wstring& word) {
     return quoted + L"\"";
 }
 
+std::string Utf8(const std::wstring& wide) {
+    int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
+    return text;
+}
+
+std::wstring CommandLine(const std::string& exe, const std::vector<std::string>& args) {
+    std::wstring command = Quoted(Wide(exe));
+    for (const std::string& arg : args) command += L" " + Quoted(Wide(arg));
+    return command;
+}
+
+// The console's rows written, down to the cursor's, blanks at their ends left out.
+std::string ConsoleText(HANDLE screen) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(screen, &info)) return {};
+    std::string text;
+    std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
+    const SHORT rows = static_cast<SHORT>(info.dwCursorPosition.Y + (info.dwCursorPosition.X > 0 ? 1 : 0));
+    for (SHORT y = 0; y < rows; ++y) {
+        DWORD got = 0;
+        if (!ReadConsoleOutputCharacterW(screen, row.data(), info.dwSize.X, COORD{0, y}, &got)) break;
+        std::wstring line = row.substr(0, got);
+        line.erase(line.find_last_not_of(L' ') + 1);
+        text += Utf8(line) + "\n";
+    }
+    return text;
+}
+
 HANDLE OpenOutput(const std::string& path, SECURITY_ATTRIBUTES& inherit) {
     return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -44,8 +75,7 @@ HANDLE OpenOutput(const std::string& path, SECURITY_ATTRIBUTES& inherit) {
 WindowsRun RunWindowsProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
                              const std::string& outPath, const std::string& errPath) {
     WindowsRun run;
-    std::wstring command = Quoted(Wide(exe));
-    for (const std::string& arg : args) command += L" " + Quoted(Wide(arg));
+    std::wstring command = CommandLine(exe, args);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE out = OpenOutput(outPath, inherit), err = OpenOutput(errPath, inherit);
     STARTUPINFOW startup{};
@@ -70,6 +100,39 @@ WindowsRun RunWindowsProcess(const std::string& exe, const std::vector<std::stri
     }
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+    return run;
+}
+
+ConsoleRun RunInNewConsole(const std::string& exe, const std::vector<std::string>& args) {
+    ConsoleRun run;
+    // The console takes over the standard handles; the suite's own output
+    // keeps going where it went.
+    const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE kept[3];
+    for (int n = 0; n < 3; ++n) kept[n] = GetStdHandle(streams[n]);
+    FreeConsole();
+    if (AllocConsole()) {
+        HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        std::wstring command = CommandLine(exe, args);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;  // all null
+        PROCESS_INFORMATION process{};
+        if (screen != INVALID_HANDLE_VALUE &&
+            CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+            WaitForSingleObject(process.hProcess, INFINITE);
+            DWORD code = 0;
+            GetExitCodeProcess(process.hProcess, &code);
+            run.exitCode = static_cast<int>(code);
+            run.text = ConsoleText(screen);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
+        FreeConsole();
+    }
+    for (int n = 0; n < 3; ++n) SetStdHandle(streams[n], kept[n]);
     return run;
 }
 

@@ -17,4 +17,15 @@ struct WindowsRun {
 WindowsRun RunWindowsProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
                              const std::string& outPath, const std::string& errPath);
 
+struct ConsoleRun {
+    int exitCode = -1;  // -1: no console, or the program could not be started
+    std::string text;   // what the console shows, a line a row, as UTF-8
+};
+
+// Runs exe with args as a command prompt starts a program built for the
+// desktop: in a console of its own (made for this run) and with no standard
+// handles; waits for it and reads the console back. Wine shows a console
+// only with a display.
+ConsoleRun RunInNewConsole(const std::string& exe, const std::vector<std::string>& args);
+
 }  // namespace TestSupport

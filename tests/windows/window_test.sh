@@ -2,7 +2,8 @@
 # The Windows program's window under wine, on a virtual X server with a
 # window manager, driven by real key events (xdotool):
 #   window_test.sh WINDOWS_EXE NATIVE_EXE WORK
-# the keys reach the ship; the window's pixels read back from the X screen
+# the program is built for the desktop and still writes to a console that
+# starts it; the keys reach the ship; the window's pixels read back from the X screen
 # equal the native headless capture of the frame it shows; F11 switches to
 # full screen and back; Esc ends the run; the recording made in the window
 # replays headless on Linux to the identical trace.
@@ -24,6 +25,14 @@ export DISPLAY=:$(head -n 1 "$work/display")
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
+
+# Built for the desktop (Explorer opens no console beside it), the program
+# still writes to the console it was started from; wine shows a console only
+# with a display, so the suite's tests of it run here.
+[[ $(x86_64-w64-mingw32-objdump -p "$exe") == *"(Windows GUI)"* ]] || fail "the program is not built for the desktop"
+timeout 120 wine "$(dirname "$exe")/lumaris_tests.exe" --gtest_filter='*OnDisplayTest.*' >"$work/on-display.log" 2>&1 ||
+  fail "the tests on the display failed: $(grep -A8 Failure "$work/on-display.log")"
+grep -q "^\[  PASSED  \] [1-9]" "$work/on-display.log" || fail "no test ran on the display"
 
 timeout 120 wine "$exe" --window --scale 1 --record "$work/rec.keys" --trace "$work/window.jsonl" \
   >"$work/run.out" 2>&1 &

@@ -95,7 +95,7 @@ struct SdlBackend::Impl {
     void PlaceWindow();
     void ApplyStyle();
     DisplayStatus SetMode(uint32_t width, uint32_t height);
-    bool CreateRenderer();
+    bool CreateRenderer(std::string& why);
     void ApplyScaling();
     void FreeRenderer();
     void CloseDisplay();
@@ -168,7 +168,7 @@ struct SdlBackend::Impl {
     Sdl::FramePacer pacer;
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
-    std::vector<Sdl::PadKey> padKeys;   // the keys one pad event changed
+    std::vector<PadKey> padKeys;        // the keys one pad event changed
     Sdl::ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
 };
 
@@ -431,9 +431,9 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
     pictureWidth = static_cast<int32_t>(width);
     pictureHeight = static_cast<int32_t>(height);
     if (!desktop.FullScreen()) PlaceWindow();
-    if (!presenter.IsOpen() && !CreateRenderer()) {
-        EndUnseen(std::string("the window cannot show a picture with SDL's ") + SDL_GetCurrentVideoDriver() +
-                  " video driver");
+    std::string why;
+    if (!presenter.IsOpen() && !CreateRenderer(why)) {
+        EndUnseen(why);
         return DisplayStatus::UnsupportedMode;
     }
     if (!presenter.SetPictureSize(pictureWidth, pictureHeight)) return DisplayStatus::UnsupportedMode;
@@ -441,8 +441,8 @@ DisplayStatus SdlBackend::Impl::SetMode(uint32_t width, uint32_t height) {
     return DisplayStatus::Ok;
 }
 
-bool SdlBackend::Impl::CreateRenderer() {
-    if (!presenter.Open(window, options.vsync)) return false;
+bool SdlBackend::Impl::CreateRenderer(std::string& why) {
+    if (!presenter.Open(window, options.vsync, why)) return false;
     pacer.Start(presenter.WaitsForVsync(), RefreshRate(), options.fps);
     return true;
 }
@@ -655,14 +655,9 @@ void SdlBackend::Impl::QueuePadKeys(const SDL_Event& event) {
     padKeys.clear();
     gamepads.Take(event, padKeys);
     int32_t modifiers = Sdl::ModifierBitsOf(SDL_GetModState()) | gamepads.ModifierBits();
-    for (const Sdl::PadKey& key : padKeys) {
+    for (const PadKey& key : padKeys) {
         if (key.down) desktop.UserActed();
-        // A holds the ship's Ctrl (the keyboard's key); to the form it is
-        // Enter, which plays again once a round is over. The form gives
-        // Ctrl's own press nothing to do, and no message is added: each one
-        // costs the program a frame.
-        const int formKey = key.vk == VK_CONTROL ? VK_RETURN : key.vk;
-        events.push_back(KeyMessage(formKey, key.vk, key.down, modifiers, TheWindow, KeySource::Pad));
+        events.push_back(PadKeyMessage(key, modifiers, TheWindow));
     }
 }
 

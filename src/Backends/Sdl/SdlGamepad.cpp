@@ -3,35 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Platform/Messages.h"
-#include "Platform/VirtualKeys.h"
-
 namespace Platform::Sdl {
 
 namespace {
 
-// A stick must leave the middle by about a quarter of its travel to count,
-// so a worn stick resting off centre moves nothing.
-constexpr Sint16 StickDeadZone = 8000;
-
-constexpr int KeyOfControl[Gamepads::ControlCount] = {
-    VK_LEFT,    VK_RIGHT,  VK_UP,    VK_DOWN,  // d-pad
-    VK_LEFT,    VK_RIGHT,  VK_UP,    VK_DOWN,  // left stick
-    VK_CONTROL, VK_MENU,   VK_SHIFT,           // A, B, X
-    VK_ESCAPE,  VK_ESCAPE,                     // Start, Back
-};
-
 struct ButtonControl {
     SDL_GameControllerButton button;
-    Gamepads::Control control;
+    PadControl control;
 };
 
 constexpr ButtonControl ButtonControls[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Gamepads::DpadLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Gamepads::DpadRight},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, Gamepads::DpadUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Gamepads::DpadDown},
-    {SDL_CONTROLLER_BUTTON_A, Gamepads::ButtonA},          {SDL_CONTROLLER_BUTTON_B, Gamepads::ButtonB},
-    {SDL_CONTROLLER_BUTTON_X, Gamepads::ButtonX},          {SDL_CONTROLLER_BUTTON_START, Gamepads::ButtonStart},
-    {SDL_CONTROLLER_BUTTON_BACK, Gamepads::ButtonBack},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadDpadLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadDpadRight},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadDpadUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadDpadDown},
+    {SDL_CONTROLLER_BUTTON_A, PadButtonA},          {SDL_CONTROLLER_BUTTON_B, PadButtonB},
+    {SDL_CONTROLLER_BUTTON_X, PadButtonX},          {SDL_CONTROLLER_BUTTON_START, PadButtonStart},
+    {SDL_CONTROLLER_BUTTON_BACK, PadButtonBack},
 };
 
 }  // namespace
@@ -49,7 +35,7 @@ void Gamepads::Stop() {
     if (!started_) return;
     for (Pad& pad : pads_) SDL_GameControllerClose(pad.controller);
     pads_.clear();
-    published_.fill(false);
+    keys_.Clear();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     started_ = false;
 }
@@ -68,14 +54,6 @@ void Gamepads::Take(const SDL_Event& event, std::vector<PadKey>& changed) {
         default: return;  // the raw joystick events behind them
     }
     Publish(changed);
-}
-
-int32_t Gamepads::ModifierBits() const {
-    int32_t bits = 0;
-    if (published_[VK_SHIFT]) bits |= KEYMOD_SHIFT;
-    if (published_[VK_CONTROL]) bits |= KEYMOD_CTRL;
-    if (published_[VK_MENU]) bits |= KEYMOD_ALT;
-    return bits;
 }
 
 void Gamepads::Add(int deviceIndex) {
@@ -119,16 +97,8 @@ void Gamepads::Axis(const SDL_ControllerAxisEvent& event) {
 }
 
 void Gamepads::StickAxis(Pad& pad, SDL_GameControllerAxis axis, Sint16 value) {
-    bool low = value < -StickDeadZone;
-    bool high = value > StickDeadZone;
-    // Up is the stick's negative side.
-    if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        pad.held[StickLeft] = low;
-        pad.held[StickRight] = high;
-    } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
-        pad.held[StickUp] = low;
-        pad.held[StickDown] = high;
-    }
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY)
+        SetStickAxis(pad.held, axis == SDL_CONTROLLER_AXIS_LEFTY, value);
 }
 
 // A pad plugged in with a button held or its stick off centre reports no
@@ -140,18 +110,10 @@ void Gamepads::ReadState(Pad& pad) {
         StickAxis(pad, axis, SDL_GameControllerGetAxis(pad.controller, axis));
 }
 
-// A key is held while any control of any pad that means it is held.
 void Gamepads::Publish(std::vector<PadKey>& changed) {
-    std::array<bool, 256> wanted{};
-    for (const Pad& pad : pads_)
-        for (int control = 0; control < ControlCount; ++control)
-            if (pad.held[control]) wanted[KeyOfControl[control]] = true;
-    for (int control = 0; control < ControlCount; ++control) {
-        int vk = KeyOfControl[control];
-        if (wanted[vk] == published_[vk]) continue;
-        published_[vk] = wanted[vk];
-        changed.push_back(PadKey{vk, wanted[vk]});
-    }
+    held_.clear();
+    for (const Pad& pad : pads_) held_.push_back(pad.held);
+    keys_.Publish(held_, changed);
 }
 
 }  // namespace Platform::Sdl

@@ -1,24 +1,15 @@
 #pragma once
-// Gamepads through SDL's game-controller API, turned into the keys the
-// game already knows: the d-pad and the left stick are the arrows, A is
-// Ctrl, B Alt, X Shift, Start and Back Esc. Pads come and go at any time;
-// the backend posts their keys' transitions as key messages of the pad's
-// layer, so the ship's poll, key scripts, recordings and traces see nothing
-// but keys.
+// Gamepads through SDL's game-controller API, turned into keys by
+// Platform/GamepadKeys.h. Pads come and go at any time.
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
-namespace Platform::Sdl {
+#include "Platform/GamepadKeys.h"
 
-// A key a pad pressed or released.
-struct PadKey {
-    int vk = 0;
-    bool down = false;
-};
+namespace Platform::Sdl {
 
 class Gamepads {
 public:
@@ -32,31 +23,14 @@ public:
     // Takes one pad event; the keys it pressed or released are added to changed.
     void Take(const SDL_Event& event, std::vector<PadKey>& changed);
     // The KEYMOD_* bits of the modifiers some pad holds.
-    int32_t ModifierBits() const;
+    int32_t ModifierBits() const { return keys_.ModifierBits(); }
     size_t Connected() const { return pads_.size(); }
-
-    enum Control {
-        DpadLeft,
-        DpadRight,
-        DpadUp,
-        DpadDown,
-        StickLeft,
-        StickRight,
-        StickUp,
-        StickDown,
-        ButtonA,
-        ButtonB,
-        ButtonX,
-        ButtonStart,
-        ButtonBack,
-        ControlCount
-    };
 
 private:
     struct Pad {
         SDL_JoystickID id = -1;
         SDL_GameController* controller = nullptr;
-        std::array<bool, ControlCount> held{};
+        PadControls held{};
     };
 
     void Add(int deviceIndex);
@@ -70,7 +44,8 @@ private:
 
     bool started_ = false;
     std::vector<Pad> pads_;
-    std::array<bool, 256> published_{};  // by virtual key: what the pads were last reported to hold
+    std::vector<PadControls> held_;  // the pads' controls, for a publication
+    PadKeys keys_;
 };
 
 }  // namespace Platform::Sdl

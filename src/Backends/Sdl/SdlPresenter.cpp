@@ -17,17 +17,14 @@ void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n"
 
 // Nothing SDL offers can show the window; a display of fewer than 24 bits
 // a pixel is the usual cause, and said in words a player can act on.
-void ReportNoOutput(SDL_Window* window) {
+std::string NoOutputReason(SDL_Window* window) {
     const Uint32 format = SDL_GetWindowPixelFormat(window);
     // SDL knows no format for a colour-map display: X says its depth.
     const int bits = format != SDL_PIXELFORMAT_UNKNOWN ? SDL_BITSPERPIXEL(format) : WindowDepth(window);
     if (bits > 0 && bits < 24)
-        std::fprintf(stderr,
-                     "lumaris: cannot show the game: the display has %d bits a pixel, and the game needs true colour "
-                     "(24 bits or more)\n",
-                     bits);
-    else
-        ReportSdlError("cannot create a renderer");
+        return "The display has " + std::to_string(bits) +
+               " bits a pixel, and the game needs true colour (24 bits or more)";
+    return std::string("SDL cannot create a renderer: ") + SDL_GetError();
 }
 
 // The channel shifts of a 32-bit format with 8-bit red, green and blue.
@@ -84,7 +81,7 @@ int32_t WholeScale(const Rect& place, int32_t width, int32_t height) {
 
 }  // namespace
 
-bool Presenter::Open(SDL_Window* window, bool vsync) {
+bool Presenter::Open(SDL_Window* window, bool vsync, std::string& why) {
     Close();
     // When we write the framebuffer ourselves it must be the window's own
     // memory, not a texture of a GL renderer (on a machine without a GPU,
@@ -107,7 +104,7 @@ bool Presenter::Open(SDL_Window* window, bool vsync) {
     if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr)
         renderer = SDL_CreateRenderer(window, -1, waits);
     if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr) {
-        ReportNoOutput(window);
+        why = NoOutputReason(window);
         return false;
     }
     window_ = window;

@@ -8,6 +8,7 @@
 // 32-bit format, SDL converts a 24-bit texture instead.
 
 #include <cstdint>
+#include <string>
 
 #include "Backends/Sdl/SdlScaling.h"
 #include "Platform/Backends.h"
@@ -33,8 +34,9 @@ public:
     Presenter& operator=(const Presenter&) = delete;
 
     // Opens the output of the window; vsync asks a GPU renderer to wait for
-    // the display's refresh. False, with SDL's reason, when none can be had.
-    bool Open(SDL_Window* window, bool vsync);
+    // the display's refresh. False, with the reason in words a player can
+    // act on, when none can be had.
+    bool Open(SDL_Window* window, bool vsync, std::string& why);
     void Close();
     bool IsOpen() const { return window_ != nullptr; }
     // True when showing a frame waits for the display's refresh.

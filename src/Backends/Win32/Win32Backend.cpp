@@ -1,5 +1,8 @@
 #include "Backends/Win32/Win32Backend.h"
 
+#include <cstdio>
+
+#include "Platform/FailureCause.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 
@@ -17,7 +20,7 @@ constexpr int32_t WaitSliceMs = 100;
 
 }  // namespace
 
-Win32Backend::Win32Backend(const Win32Options& options) : options_(options) {}
+Win32Backend::Win32Backend(const Win32Options& options) : options_(options) { Win32::StartPads(); }
 
 Win32Backend::~Win32Backend() { Win32::DestroyMainWindow(); }
 
@@ -53,21 +56,36 @@ void Win32Backend::TakeEvents() {
     pumped_.clear();
     Win32::PumpEvents(pumped_);
     for (const Win32::Event& event : pumped_) Handle(event);
+    PollPads();
+}
+
+// A pad's readings become messages only where they press or release a key,
+// as the keyboard's would; another window in front has the pads too.
+void Win32Backend::PollPads() {
+    padsHeld_.clear();
+    if (focused_) Win32::ReadPads(padsHeld_);
+    padChanges_.clear();
+    padKeys_.Publish(padsHeld_, padChanges_);
+    for (const PadKey& key : padChanges_)
+        events_.push_back(PadKeyMessage(key, Win32::HeldKeyboardModifiers() | padKeys_.ModifierBits(), TheWindow));
 }
 
 void Win32Backend::Handle(const Win32::Event& event) {
     switch (event.kind) {
         case Win32::EventKind::Key:
-            events_.push_back(KeyMessage(event.vk, event.sided, event.down, event.modifiers, TheWindow));
+            events_.push_back(
+                KeyMessage(event.vk, event.sided, event.down, event.modifiers | padKeys_.ModifierBits(), TheWindow));
             break;
         case Win32::EventKind::Close: events_.push_back(MessageOf(WM_CLOSE)); break;
         case Win32::EventKind::Paint: events_.push_back(MessageOf(WM_PAINT)); break;
         case Win32::EventKind::FocusLost:
+            focused_ = false;
             if (dialogOpen_) break;  // our own message box took it
             LoseDisplay();
             events_.push_back(MessageOf(WM_KILLFOCUS));
             break;
         case Win32::EventKind::FocusGained:
+            focused_ = true;
             displayHeld_ = true;
             events_.push_back(MessageOf(WM_NULL));
             break;
@@ -117,9 +135,14 @@ uint32_t Win32Backend::TickCount() { return static_cast<uint32_t>(Win32::NowMicr
 
 void Win32Backend::Beep() { Win32::PlayBeep(); }
 
+// The program's message stays as it is; the cause, in English, is a line of
+// its own under it. Both go to standard error too, for a console.
 void Win32Backend::ShowMessageBox(BoxKind, const std::string& title, const std::string& text) {
+    const std::string cause = TakeFailureCause();
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (!cause.empty()) std::fprintf(stderr, "lumaris: %s\n", cause.c_str());
     dialogOpen_ = true;
-    Win32::ShowErrorBox(title, text);
+    Win32::ShowErrorBox(title, cause.empty() ? text : text + "\n\n" + cause);
     dialogOpen_ = false;
     // The box had the keyboard: key releases went to it.
     events_.push_back(MessageOf(WM_KILLFOCUS));

@@ -3,8 +3,10 @@
 // as a borderless window covering the monitor, or a window at an integer
 // scale; F11 switches), the frame is shown from a 32-bit bitmap with
 // StretchDIBits, letterboxed; keys come from WM_KEYDOWN/WM_SYSKEYDOWN, the
-// clock from QueryPerformanceCounter, the message box is MessageBoxW. Focus
-// loss and minimising lose the display as full screen did.
+// clock from QueryPerformanceCounter, the message box is MessageBoxW.
+// Gamepads come through XInput, as the keys Platform/GamepadKeys.h gives
+// them, while the window has the focus. Focus loss and minimising lose the
+// display as full screen did.
 // Only Win32Window.cpp includes windows.h; this header does not.
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "Backends/Win32/Win32Window.h"
 #include "Platform/Backends.h"
+#include "Platform/GamepadKeys.h"
 
 namespace Platform {
 
@@ -55,12 +58,17 @@ private:
     void TakeEvents();
     void Handle(const Win32::Event& event);
     void LoseDisplay();
+    void PollPads();
 
     Win32Options options_;
     std::deque<TMsg> posted_;  // PostMessage: taken before any event
     std::deque<TMsg> events_;  // the window system's, not taken yet
     std::vector<Win32::Event> pumped_;
     std::vector<uint32_t> pixels_;
+    PadKeys padKeys_;
+    std::vector<PadControls> padsHeld_;  // one reading of the pads
+    std::vector<PadKey> padChanges_;     // the keys it pressed or released
+    bool focused_ = false;               // the window has the keyboard, and so the pads
     HWND window_ = 0;
     bool exclusive_ = false;
     bool displayHeld_ = true;

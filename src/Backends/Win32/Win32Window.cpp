@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <xinput.h>
 
 #include <algorithm>
 
@@ -30,6 +31,33 @@ struct State {
     std::vector<Event> early;            // events outside PumpEvents (creation, dialogs)
 };
 
+using XInputGetStateCall = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
+// A slot without a pad is asked again after this long.
+constexpr uint64_t EmptySlotRetryMicroseconds = 1000000;
+
+struct Pads {
+    XInputGetStateCall getState = nullptr;
+    uint64_t retryAt[XUSER_MAX_COUNT] = {};  // microseconds; 0: the slot had a pad last time
+};
+
+Pads& ThePads() {
+    static Pads pads;
+    return pads;
+}
+
+struct XInputButton {
+    WORD bit;
+    PadControl control;
+};
+
+constexpr XInputButton XInputButtons[] = {
+    {XINPUT_GAMEPAD_DPAD_LEFT, PadDpadLeft}, {XINPUT_GAMEPAD_DPAD_RIGHT, PadDpadRight},
+    {XINPUT_GAMEPAD_DPAD_UP, PadDpadUp},     {XINPUT_GAMEPAD_DPAD_DOWN, PadDpadDown},
+    {XINPUT_GAMEPAD_A, PadButtonA},          {XINPUT_GAMEPAD_B, PadButtonB},
+    {XINPUT_GAMEPAD_X, PadButtonX},          {XINPUT_GAMEPAD_START, PadButtonStart},
+    {XINPUT_GAMEPAD_BACK, PadButtonBack},
+};
+
 State& The() {
     static State state;
     return state;
@@ -45,14 +73,6 @@ std::wstring Wide(const std::string& text) {
     std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
     if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
     return wide;
-}
-
-int32_t HeldModifiers() {
-    int32_t bits = 0;
-    if (GetKeyState(VK_SHIFT) < 0) bits |= ModShift;
-    if (GetKeyState(VK_CONTROL) < 0) bits |= ModCtrl;
-    if (GetKeyState(VK_MENU) < 0) bits |= ModAlt;
-    return bits;
 }
 
 // Shift is sided by its scan code; right Ctrl and Alt only by the extended-key bit.
@@ -170,7 +190,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             event.vk = static_cast<int>(wParam);
             event.sided = SidedKey(wParam, lParam);
             event.down = down;
-            event.modifiers = HeldModifiers();
+            event.modifiers = HeldKeyboardModifiers();
             Emit(event);
             // Not to DefWindowProc: Alt there starts the window menu.
             return 0;
@@ -315,6 +335,53 @@ void PresentPixels(const uint32_t* pixels, int32_t width, int32_t height) {
     HDC dc = GetDC(s.window);
     Draw(dc);
     ReleaseDC(s.window, dc);
+}
+
+int32_t HeldKeyboardModifiers() {
+    int32_t bits = 0;
+    if (GetKeyState(VK_SHIFT) < 0) bits |= ModShift;
+    if (GetKeyState(VK_CONTROL) < 0) bits |= ModCtrl;
+    if (GetKeyState(VK_MENU) < 0) bits |= ModAlt;
+    return bits;
+}
+
+bool StartPads(const std::vector<std::string>& dlls) {
+    Pads& pads = ThePads();
+    pads = Pads{};
+    for (const std::string& dll : dlls) {
+        HMODULE module = LoadLibraryW(Wide(dll).c_str());
+        if (module == nullptr) continue;
+        pads.getState = reinterpret_cast<XInputGetStateCall>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, "XInputGetState")));
+        if (pads.getState != nullptr) return true;
+        FreeLibrary(module);
+    }
+    return false;
+}
+
+void ReadPads(std::vector<PadControls>& held) {
+    held.clear();
+    Pads& pads = ThePads();
+    if (pads.getState == nullptr) return;
+    const uint64_t now = NowMicroseconds();
+    for (DWORD slot = 0; slot < XUSER_MAX_COUNT; ++slot) {
+        if (pads.retryAt[slot] > now) continue;
+        XINPUT_STATE state{};
+        if (pads.getState(slot, &state) != ERROR_SUCCESS) {
+            pads.retryAt[slot] = now + EmptySlotRetryMicroseconds;
+            continue;
+        }
+        pads.retryAt[slot] = 0;
+        held.push_back(ControlsOfXInput(state.Gamepad.wButtons, state.Gamepad.sThumbLX, state.Gamepad.sThumbLY));
+    }
+}
+
+PadControls ControlsOfXInput(uint16_t buttons, int16_t stickX, int16_t stickY) {
+    PadControls held{};
+    for (const XInputButton& button : XInputButtons) held[button.control] = (buttons & button.bit) != 0;
+    SetStickAxis(held, false, stickX);
+    SetStickAxis(held, true, -int32_t{stickY});  // ours has up negative
+    return held;
 }
 
 uint64_t NowMicroseconds() {

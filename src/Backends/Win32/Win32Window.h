@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/PadControls.h"
+
 namespace Platform::Win32 {
 
 enum class EventKind { Key, Close, Paint, FocusLost, FocusGained, Minimized, Restored };
@@ -43,6 +45,21 @@ void WaitForEvents(int32_t timeoutMs);
 
 // Shows rows of 0x00RRGGBB pixels from the top, letterboxed.
 void PresentPixels(const uint32_t* pixels, int32_t width, int32_t height);
+
+// The KEYMOD_* bits of the modifiers held on the keyboard now.
+int32_t HeldKeyboardModifiers();
+
+// Gamepads through XInput, from the first of these DLLs this Windows has
+// (xinput1_4 from Windows 8 on, xinput9_1_0 before); false without any: then
+// there are simply no pads.
+inline const std::vector<std::string> XInputDlls = {"xinput1_4.dll", "xinput9_1_0.dll"};
+bool StartPads(const std::vector<std::string>& dlls = XInputDlls);
+// The controls of the pads connected now. A slot found empty is asked again
+// about once a second only, as XInput is slow to answer for a missing pad.
+void ReadPads(std::vector<PadControls>& pads);
+// The controls of an XInput pad's buttons (XINPUT_GAMEPAD_* bits) and left
+// stick (up positive, as XInput has it).
+PadControls ControlsOfXInput(uint16_t buttons, int16_t stickX, int16_t stickY);
 
 uint64_t NowMicroseconds();
 void SleepUntilMicroseconds(uint64_t when);

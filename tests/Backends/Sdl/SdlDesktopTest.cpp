@@ -290,9 +290,12 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
 }
 
 // Without a GPU: a deep-colour screen shows the game, and a colour-map one
-// says in words why it cannot.
+// says in words why it cannot, in the box a player started from a desktop
+// sees (its text is echoed on standard error as shown: the program's
+// message, then the cause).
 TEST(SdlDesktopTest, ATrueColourDisplayOfAnyDepthShowsTheGameAndAColourMapOneSaysWhy) {
     if (!VirtualX::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!TestSupport::HaveProgram("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed";
     struct Case {
         int depth;
         bool shows;
@@ -302,17 +305,25 @@ TEST(SdlDesktopTest, ATrueColourDisplayOfAnyDepthShowsTheGameAndAColourMapOneSay
         TempDir dir;
         TestSupport::XChoice choice;
         choice.depth = c.depth;
-        VirtualX x(dir.Path(), 800, 600, false, choice);
+        // The box is found as the window with the focus, which needs a window manager.
+        VirtualX x(dir.Path(), 800, 600, !c.shows, choice);
         ASSERT_TRUE(x.Ready()) << ReadText(dir.File("xvfb.err"));
         std::string trace = dir.File("trace");
-        x.Start(Exe, {"--window", "--trace", trace}, {}, "lumaris");
+        Background& game = x.Start(Exe, {"--window", "--trace", trace}, {}, "lumaris");
         if (!c.shows) {
-            const std::string message =
-                "lumaris: cannot show the game: the display has 8 bits a pixel, and the game needs true colour "
-                "(24 bits or more)\n";
-            EXPECT_TRUE(WaitFor([&] { return ReadText(dir.File("lumaris.err")).find(message) != std::string::npos; },
-                                StartSeconds))
-                << ReadText(dir.File("lumaris.err"));
+            std::string box;
+            auto boxShown = [&] { return x.Xdotool({"getactivewindow", "getwindowname"}, &box) && box == "Error\n"; };
+            ASSERT_TRUE(WaitFor(boxShown, StartSeconds)) << ReadText(dir.File("lumaris.err"));
+            const std::string shown =
+                "Error: 640 x 480 x 24bit 모드 실패\n"
+                "lumaris: The display has 8 bits a pixel, and the game needs true colour (24 bits or more). Nothing "
+                "can be shown on this display, so the program ends.\n";
+            const std::string err = ReadText(dir.File("lumaris.err"));
+            EXPECT_NE(err.find(shown), std::string::npos) << err;
+            EXPECT_EQ(err.find("bits a pixel"), err.rfind("bits a pixel")) << "said once: " << err;
+            ASSERT_TRUE(x.Key("Return"));
+            EXPECT_EQ(game.Wait(ChangeSeconds), 1) << "a run that showed an error";
+            EXPECT_EQ(LineCount(trace), 0u);
             continue;
         }
         std::optional<WindowPlace> window;
@@ -335,8 +346,7 @@ TEST(SdlDesktopTest, ABrokenBitmapExplainsItselfAndTheFailedStartWaitsInAnOrdina
     TempDir dir;
     namespace fs = std::filesystem;
     const fs::path built = fs::path(Exe).parent_path();
-    fs::copy_file(built / "lumaris", dir.File("lumaris"));
-    fs::copy_file(built / "Test2.BMP", dir.File("Test2.BMP"));
+    TestSupport::CopyProgram(dir.Path(), {"Test2.BMP"});
     std::string sheet = ReadText((built / "Test1.BMP").string());
     std::ofstream(dir.File("Test1.BMP"), std::ios::binary) << sheet.substr(0, 3000);
     VirtualX x(dir.Path(), 1024, 768, true);

@@ -131,8 +131,7 @@ TEST(SdlFocusTest, AWindowRunThatShowedAnErrorEndsWithStatus1) {
     for (const Case& c : {Case{"window", {"--window"}}, Case{"full screen", {}}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        std::filesystem::copy_file(Exe, dir.File("lumaris"));
-        std::filesystem::copy_file(std::string(LUMARIS_BIN_DIR) + "/Test1.BMP", dir.File("Test1.BMP"));
+        TestSupport::CopyProgram(dir.Path(), {"Test1.BMP"});
         VirtualX x(dir.Path(), 1024, 768, true);
         REQUIRE_DESKTOP(x);
         Background& game = x.Start(dir.File("lumaris"), c.mode, {}, "game");

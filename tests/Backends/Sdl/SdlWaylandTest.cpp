@@ -78,13 +78,11 @@ size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(te
 // user the compositor runs as can read wherever the build lies.
 std::string CopyProgram(const TempDir& dir) {
     namespace fs = std::filesystem;
-    fs::path from = fs::path(LUMARIS_EXE).parent_path();
     fs::create_directory(dir.File("app"));
-    for (const char* name : {"lumaris", "Test1.BMP", "Test2.BMP"})
-        fs::copy_file(from / name, dir.File("app") + "/" + name);
+    const std::string program = TestSupport::CopyProgram(dir.File("app"), {"Test1.BMP", "Test2.BMP"});
     fs::permissions(dir.File("app"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                          fs::perms::others_read | fs::perms::others_exec);
-    return dir.File("app/lumaris");
+    return program;
 }
 
 bool Shows(const std::string& file, size_t lines) {
