@@ -27,8 +27,8 @@ void Refill(int slot) {
 }
 
 void FillTable() {
-    if (Actors[1] == nullptr) Actors[1] = TPlayer::Init(3, 100, 200, 5000);
-    if (Actors[2] == nullptr) Actors[2] = TEnemy::Init(5, 300, 100, 10000);
+    if (Actors[1] == nullptr) Actors.Set(1, TPlayer::Init(3, 100, 200, 5000));
+    if (Actors[2] == nullptr) Actors.Set(2, TEnemy::Init(5, 300, 100, 10000));
     for (int slot = 3; slot <= MaxActors; ++slot)
         if (Actors[slot] == nullptr) Refill(slot);
 }
@@ -52,7 +52,7 @@ void BM_SceneStep(benchmark::State& state) {
             TActor* actor = Actors[slot];
             if (actor == nullptr || actor->Step()) continue;
             Dispose(actor);
-            Actors[slot] = nullptr;
+            Actors.Set(slot, nullptr);
         }
         FillTable();
         benchmark::ClobberMemory();

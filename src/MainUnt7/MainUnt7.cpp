@@ -185,7 +185,7 @@ void TBasic::RunObjectPass() {
             actor->Draw();
         } else {
             Subunit7::Dispose(actor);
-            Actors[slot] = nullptr;
+            Actors.Set(slot, nullptr);
         }
     }
 }
@@ -297,8 +297,8 @@ void TBasic::CaptureLightStamp() {
 
 void TBasic::StartScene() {
     CaptureLightStamp();
-    Subunit7::Actors[1] = Subunit7::TPlayer::Init(3, 100, 200, 5000);
-    Subunit7::Actors[2] = Subunit7::TEnemy::Init(5, 300, 100, 10000);
+    Subunit7::Actors.Set(1, Subunit7::TPlayer::Init(3, 100, 200, 5000));
+    Subunit7::Actors.Set(2, Subunit7::TEnemy::Init(5, 300, 100, 10000));
 }
 
 // The ship and the enemy are made once a round, in slots 1 and 2, and
@@ -318,7 +318,7 @@ void TBasic::NewRound() {
 void TBasic::FreeActors() {
     for (int slot = 1; slot <= Subunit7::MaxActors; ++slot) {
         Subunit7::Dispose(Subunit7::Actors[slot]);
-        Subunit7::Actors[slot] = nullptr;
+        Subunit7::Actors.Set(slot, nullptr);
     }
 }
 

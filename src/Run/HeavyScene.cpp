@@ -42,10 +42,10 @@ void BuildHeavyScene() {
     using namespace Subunit7;
     for (int slot = 1; slot <= MaxActors; ++slot) {
         Dispose(Actors[slot]);
-        Actors[slot] = nullptr;
+        Actors.Set(slot, nullptr);
     }
-    Actors[1] = TPlayer::Init(3, 100, 200, 5000);
-    Actors[2] = TEnemy::Init(5, 300, 100, 10000);
+    Actors.Set(1, TPlayer::Init(3, 100, 200, 5000));
+    Actors.Set(2, TEnemy::Init(5, 300, 100, 10000));
     Placer placer;
     for (int slot = 3; slot <= MaxActors; ++slot) {
         int32_t x = 0, y = 0;
@@ -54,10 +54,10 @@ void BuildHeavyScene() {
         else
             placer.LeftSpot(x, y);
         switch (slot % 4) {
-            case 0: Actors[slot] = Mover<TBullet>(0, x, y, 20, 16, 0); break;
-            case 1: Actors[slot] = Mover<TBullet>(2, x, y, 50, -3, placer.Next(5) - 2); break;
-            case 2: Actors[slot] = Mover<TFlare>(1, x, y, 40 + placer.Next(60), 16 + placer.Next(10), 0); break;
-            default: Actors[slot] = Mover<TStreak>(1, x, y, 30 + placer.Next(70), 16 + placer.Next(10), 0); break;
+            case 0: Actors.Set(slot, Mover<TBullet>(0, x, y, 20, 16, 0)); break;
+            case 1: Actors.Set(slot, Mover<TBullet>(2, x, y, 50, -3, placer.Next(5) - 2)); break;
+            case 2: Actors.Set(slot, Mover<TFlare>(1, x, y, 40 + placer.Next(60), 16 + placer.Next(10), 0)); break;
+            default: Actors.Set(slot, Mover<TStreak>(1, x, y, 30 + placer.Next(70), 16 + placer.Next(10), 0)); break;
         }
     }
     SetRandSeed(1);

@@ -1,4 +1,5 @@
 // Object memory, the table of slots, placing, moving and hitting.
+#include <bit>
 #include <new>
 
 #include "MainUnt7/BasicView.h"
@@ -6,7 +7,7 @@
 
 namespace Subunit7 {
 
-std::array<TActor*, MaxActors + 1> Actors{};
+TActorTable Actors;
 std::function<bool()> ActorAllocationFails;
 
 namespace {
@@ -18,8 +19,10 @@ int32_t Subtract(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
+// Every comparison is made and the results combined without branches: a
+// scan tests many boxes, and which test fails first follows no pattern.
 bool OnBox(const TActor& box, int64_t px, int64_t py) {
-    return box.X <= px && px < int64_t{box.X} + box.Width && box.Y <= py && py < int64_t{box.Y} + box.Height;
+    return (box.X <= px) & (px < int64_t{box.X} + box.Width) & (box.Y <= py) & (py < int64_t{box.Y} + box.Height);
 }
 
 }  // namespace
@@ -34,6 +37,24 @@ void Dispose(TActor* actor) {
     actor->Done();
     actor->~TActor();
     ::operator delete(actor);
+}
+
+void TActorTable::Set(size_t slot, TActor* actor) {
+    const size_t word = slot / 64;
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    if (kinds_[slot] < slotsOfKind_.size()) slotsOfKind_[kinds_[slot]].words[word] &= ~bit;
+    slots_[slot] = actor;
+    kinds_[slot] = actor != nullptr ? actor->Kind : NoKind;
+    if (kinds_[slot] < slotsOfKind_.size()) slotsOfKind_[kinds_[slot]].words[word] |= bit;
+}
+
+TSlotSet TActorTable::SlotsOf(TKindSet kinds) const {
+    TSlotSet slots;
+    for (size_t kind = 0; kind < slotsOfKind_.size(); ++kind) {
+        if ((kinds >> kind & 1) == 0) continue;
+        for (size_t word = 0; word < slots.words.size(); ++word) slots.words[word] |= slotsOfKind_[kind].words[word];
+    }
+    return slots;
 }
 
 bool FreeSlot(int32_t& slot) {
@@ -106,7 +127,7 @@ void SetStoredPosAxis(const Real6& stored, Extended value, int32_t size, int32_t
 
 // A Real6 whose bits every store of its value gives: an exponent byte of 0
 // reads as zero, whatever the other bytes hold, and zero stores as all zeros.
-Real6 Stored(const Real6& real) { return real.Bytes()[0] == 0 ? Real6() : real; }
+Real6 Stored(const Real6& real) { return real.ReadsAsZero() ? Real6() : real; }
 
 void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Real6& real) {
     SetStoredPosAxis(Stored(value), value.Value(), size, screen, integer, real);
@@ -115,7 +136,7 @@ void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Rea
 // velocity + acceleration, stored. Adding zero gives the velocity itself,
 // already a stored value, so the usual case of no acceleration does no sum.
 Real6 Accelerated(const Real6& velocity, const Extended& value, const Real6& acceleration) {
-    if (acceleration.Bytes()[0] == 0) return Stored(velocity);
+    if (acceleration.ReadsAsZero()) return Stored(velocity);
     return Real6(value + acceleration.Value());
 }
 
@@ -152,15 +173,18 @@ bool TActor::CheckHit() {
     return HitScan(targets);
 }
 
+// The first slot, in slot order, holding a target whose box the object's
+// corners touch takes the hit; the table's slot sets skip every other slot.
 bool TActor::HitScan(TKindSet targets) {
-    for (int slot = 1; slot <= MaxActors; ++slot) {
-        TActor* other = Actors[slot];
-        if (other == nullptr || (targets & KindBit(other->Kind)) == 0) continue;
-        // The top-left pixel, and the point just beyond the bottom-right one.
-        bool hit = OnBox(*other, X, Y) || OnBox(*other, int64_t{X} + Width, int64_t{Y} + Height);
-        if (hit) {
-            other->Energy = Subtract(other->Energy, Energy);
-            return false;
+    const TSlotSet candidates = Actors.SlotsOf(targets);
+    for (size_t word = 0; word < candidates.words.size(); ++word) {
+        for (uint64_t bits = candidates.words[word]; bits != 0; bits &= bits - 1) {
+            TActor& other = *Actors[word * 64 + static_cast<size_t>(std::countr_zero(bits))];
+            // The top-left pixel, and the point just beyond the bottom-right one.
+            if (OnBox(other, X, Y) | OnBox(other, int64_t{X} + Width, int64_t{Y} + Height)) {
+                other.Energy = Subtract(other.Energy, Energy);
+                return false;
+            }
         }
     }
     return true;

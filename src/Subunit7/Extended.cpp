@@ -78,7 +78,63 @@ Extended Round(bool negative, int32_t lsb, Wide m, bool sticky) {
     return Extended::FromBits(static_cast<uint16_t>(sign | exponent), kept);
 }
 
+bool IsNormal(const Extended& x) {
+    const uint16_t field = x.SignExponent() & ExponentMask;
+    return field != 0 && field != ExponentMask && (x.Significand() & IntegerBit) != 0;
+}
+
+// The sum of two normal numbers, or of zeros and a normal number, where it
+// needs no rounding and is normal: the usual case of the scene, whose values
+// have few significant bits. False leaves the sum to the general path.
+bool ExactSum(const Extended& a, const Extended& b, Extended& sum) {
+    if (b.IsZero()) {
+        if (a.IsZero())
+            sum = Zero(a.Negative() && b.Negative());
+        else
+            sum = a;
+        return a.IsZero() || IsNormal(a);
+    }
+    if (a.IsZero()) {
+        sum = b;
+        return IsNormal(b);
+    }
+    if (!IsNormal(a) || !IsNormal(b)) return false;
+    const uint16_t aField = a.SignExponent() & ExponentMask;
+    const uint16_t bField = b.SignExponent() & ExponentMask;
+    const bool aLarger = aField > bField || (aField == bField && a.Significand() >= b.Significand());
+    const Extended& large = aLarger ? a : b;
+    const Extended& small = aLarger ? b : a;
+    int32_t exponent = aLarger ? aField : bField;
+    const int32_t distance = exponent - (aLarger ? bField : aField);
+    if (distance > 63) return false;
+    // Bits of the smaller operand below the larger one's last place.
+    if (distance != 0 && small.Significand() << (64 - distance) != 0) return false;
+    const uint64_t aligned = small.Significand() >> distance;
+    const uint16_t sign = large.SignExponent() & SignBit;
+    if (a.Negative() == b.Negative()) {
+        uint64_t significand = large.Significand() + aligned;
+        if (significand < aligned) {  // carried out of 64 bits
+            if (significand & 1) return false;
+            significand = significand >> 1 | IntegerBit;
+            if (++exponent == ExponentMask) return false;
+        }
+        sum = Extended::FromBits(static_cast<uint16_t>(sign | exponent), significand);
+        return true;
+    }
+    const uint64_t difference = large.Significand() - aligned;
+    if (difference == 0) {
+        sum = Zero(false);
+        return true;
+    }
+    const int shift = std::countl_zero(difference);
+    if (exponent <= shift) return false;  // subnormal
+    sum = Extended::FromBits(static_cast<uint16_t>(sign | (exponent - shift)), difference << shift);
+    return true;
+}
+
 Extended Add(const Extended& a, const Extended& b) {
+    Extended sum;
+    if (ExactSum(a, b, sum)) return sum;
     if (a.IsNaN() || b.IsNaN()) return DefaultNaN;
     if (a.IsInfinite() || b.IsInfinite()) {
         if (a.IsInfinite() && b.IsInfinite() && a.Negative() != b.Negative()) return DefaultNaN;
@@ -110,21 +166,6 @@ Extended Add(const Extended& a, const Extended& b) {
     return Round(x.negative, x.lsb - 62, difference, sticky);
 }
 
-int Sign(const Extended& x) { return x.IsZero() ? 0 : (x.Negative() ? -1 : 1); }
-
-// The magnitude's order is the order of the bits, exponent field first.
-Wide MagnitudeKey(const Extended& x) {
-    return (Wide{static_cast<uint16_t>(x.SignExponent() & ExponentMask)} << 64) | x.Significand();
-}
-
-bool OrderedLess(const Extended& a, const Extended& b) {
-    const int sa = Sign(a);
-    const int sb = Sign(b);
-    if (sa != sb) return sa < sb;
-    if (sa == 0) return false;
-    return sa > 0 ? MagnitudeKey(a) < MagnitudeKey(b) : MagnitudeKey(b) < MagnitudeKey(a);
-}
-
 // The next two bits of a radicand held as two halves, shifted out at the top.
 uint64_t NextPair(uint64_t& high, uint64_t& low) {
     const uint64_t pair = high >> 62;
@@ -146,14 +187,6 @@ void RootDigit(T& root, T& remainder, uint64_t pair) {
 }
 
 }  // namespace
-
-Extended::Extended(int32_t value) {
-    if (value == 0) return;
-    const uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(int64_t{value}) : uint64_t(value);
-    const int shift = std::countl_zero(magnitude);
-    significand_ = magnitude << shift;
-    signExponent_ = static_cast<uint16_t>((value < 0 ? SignBit : 0) | (16383 + 63 - shift));
-}
 
 Extended operator+(const Extended& a, const Extended& b) { return Add(a, b); }
 Extended operator-(const Extended& a, const Extended& b) { return Add(a, -b); }
@@ -184,22 +217,6 @@ Extended operator/(const Extended& a, const Extended& b) {
     const Wide extended = (quotient << 2) | (remainder / y.significand);
     const bool sticky = remainder % y.significand != 0;
     return Round(negative, x.lsb - y.lsb - 66, extended, sticky);
-}
-
-bool operator==(const Extended& a, const Extended& b) {
-    if (a.IsNaN() || b.IsNaN()) return false;
-    if (a.IsZero() && b.IsZero()) return true;
-    return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
-}
-
-bool operator<(const Extended& a, const Extended& b) {
-    if (a.IsNaN() || b.IsNaN()) return false;
-    return OrderedLess(a, b);
-}
-
-bool operator<=(const Extended& a, const Extended& b) {
-    if (a.IsNaN() || b.IsNaN()) return false;
-    return !OrderedLess(b, a);
 }
 
 Extended Sqrt(const Extended& value) {

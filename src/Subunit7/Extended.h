@@ -13,6 +13,7 @@
 // a NaN, x / 0 gives a signed infinity). There is one NaN: every NaN result
 // has the bits of the x87's default NaN, whatever the operands were.
 
+#include <bit>
 #include <cstdint>
 
 namespace Subunit7 {
@@ -21,7 +22,7 @@ class Extended {
 public:
     constexpr Extended() = default;
     // Exact; implicit like the integer conversions of a hardware real.
-    Extended(int32_t value);  // NOLINT(google-explicit-constructor)
+    constexpr Extended(int32_t value);  // NOLINT(google-explicit-constructor)
     // No silent narrowing from other integer types.
     template <class T>
     Extended(T) = delete;
@@ -53,18 +54,48 @@ public:
     Extended operator-() const { return FromBits(signExponent_ ^ 0x8000, significand_); }
 
     // IEEE comparisons: zeros of either sign are equal, a NaN is unordered.
-    friend bool operator==(const Extended& a, const Extended& b);
-    friend bool operator!=(const Extended& a, const Extended& b) { return !(a == b); }
-    friend bool operator<(const Extended& a, const Extended& b);
-    friend bool operator>(const Extended& a, const Extended& b) { return b < a; }
-    friend bool operator<=(const Extended& a, const Extended& b);
-    friend bool operator>=(const Extended& a, const Extended& b) { return b <= a; }
+    friend constexpr bool operator==(const Extended& a, const Extended& b) {
+        if (a.IsNaN() || b.IsNaN()) return false;
+        if (a.IsZero() && b.IsZero()) return true;
+        return a.signExponent_ == b.signExponent_ && a.significand_ == b.significand_;
+    }
+    friend constexpr bool operator!=(const Extended& a, const Extended& b) { return !(a == b); }
+    friend constexpr bool operator<(const Extended& a, const Extended& b) {
+        return !a.IsNaN() && !b.IsNaN() && OrderedLess(a, b);
+    }
+    friend constexpr bool operator>(const Extended& a, const Extended& b) { return b < a; }
+    friend constexpr bool operator<=(const Extended& a, const Extended& b) {
+        return !a.IsNaN() && !b.IsNaN() && !OrderedLess(b, a);
+    }
+    friend constexpr bool operator>=(const Extended& a, const Extended& b) { return b <= a; }
 
 private:
     static constexpr uint64_t IntegerBit = uint64_t{1} << 63;
+
+    // a < b for operands that are not NaNs. Below zero the order of the
+    // magnitudes turns round; a magnitude's order is the order of its bits,
+    // exponent field first.
+    static constexpr bool OrderedLess(const Extended& a, const Extended& b) {
+        const bool aBelowZero = a.Negative() && !a.IsZero();
+        const bool bBelowZero = b.Negative() && !b.IsZero();
+        if (aBelowZero != bBelowZero) return aBelowZero;
+        const Extended& small = aBelowZero ? b : a;
+        const Extended& large = aBelowZero ? a : b;
+        const uint16_t smallField = small.signExponent_ & 0x7FFF;
+        const uint16_t largeField = large.signExponent_ & 0x7FFF;
+        return smallField < largeField || (smallField == largeField && small.significand_ < large.significand_);
+    }
     uint64_t significand_ = 0;
     uint16_t signExponent_ = 0;
 };
+
+constexpr Extended::Extended(int32_t value) {
+    if (value == 0) return;
+    const uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(int64_t{value}) : uint64_t(value);
+    const int shift = std::countl_zero(magnitude);
+    significand_ = magnitude << shift;
+    signExponent_ = static_cast<uint16_t>((value < 0 ? 0x8000 : 0) | (16383 + 63 - shift));
+}
 
 Extended Sqrt(const Extended& value);
 

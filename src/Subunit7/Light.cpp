@@ -241,8 +241,8 @@ bool TStreak::Step() {
     if (!(nextX > 0 && nextX < ScreenWidth - Width && nextY > 0 && nextY < ScreenHeight - Height)) return true;
     int32_t slot = 0;
     if (!FreeSlot(slot)) return true;
-    Actors[slot] = TMover::Init<TStreak>(1, Conv(PosX.Value() + velX), Conv(PosY.Value() + velY), 100, VelX, VelY,
-                                         Real6(0), Real6(0));
+    Actors.Set(slot, TMover::Init<TStreak>(1, Conv(PosX.Value() + velX), Conv(PosY.Value() + velY), 100, VelX, VelY,
+                                           Real6(0), Real6(0)));
     return true;
 }
 

@@ -15,17 +15,36 @@ namespace Subunit7 {
 class Real6 {
 public:
     Real6() = default;
-    explicit Real6(const Extended& value) : bytes_(Encode(value)) {}
+    explicit Real6(const Extended& value) : bits_(Encode(value)) {}
     static Real6 FromBytes(const std::array<uint8_t, 6>& bytes);
 
     Extended Value() const;
-    const std::array<uint8_t, 6>& Bytes() const { return bytes_; }
+    std::array<uint8_t, 6> Bytes() const;
+    // An exponent byte of 0 reads as zero, whatever the other bytes hold.
+    bool ReadsAsZero() const { return (bits_ & 0xFF) == 0; }
     friend bool operator==(const Real6&, const Real6&) = default;
 
 private:
-    static std::array<uint8_t, 6> Encode(const Extended& value);
-    std::array<uint8_t, 6> bytes_{};
+    static constexpr int ExponentBias = 129;
+    static constexpr int FractionBits = 39;
+    static constexpr int ExtendedBias = 16383;
+    static constexpr uint64_t FractionMask = (uint64_t{1} << FractionBits) - 1;
+    // The six bytes held as one word, byte i in bits 8i to 8i + 7: stored
+    // and read whole, never a byte at a time.
+    static uint64_t Encode(const Extended& value);
+    uint64_t bits_ = 0;
 };
+
+inline Extended Real6::Value() const {
+    const auto exponent = static_cast<uint16_t>(bits_ & 0xFF);
+    if (exponent == 0) return 0;
+    const uint64_t fraction = (bits_ >> 8) & FractionMask;
+    const bool negative = (bits_ >> (8 + FractionBits)) & 1;
+    // 1.f * 2^(exponent - 129), exact: the significand moves up to the top.
+    const uint64_t significand = ((uint64_t{1} << FractionBits) | fraction) << 24;
+    const auto field = static_cast<uint16_t>(exponent - ExponentBias + ExtendedBias);
+    return Extended::FromBits(static_cast<uint16_t>(field | (negative ? 0x8000 : 0)), significand);
+}
 
 // Real to integer: truncation toward zero of value + 0.5 (2.5 -> 3, -2.7 -> -2).
 int32_t Conv(const Extended& value);

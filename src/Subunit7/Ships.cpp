@@ -46,7 +46,7 @@ bool TEnemy::Step() {
     if (!FreeSlot(slot)) return result;
     const int32_t accX = RandomInt(3) - 1;
     const int32_t accY = RandomInt(3) - 1;
-    Actors[slot] = TMover::Init<TBullet>(2, X, Y + 100, 50, Real6(velX), Real6(velY), Real6(accX), Real6(accY));
+    Actors.Set(slot, TMover::Init<TBullet>(2, X, Y + 100, 50, Real6(velX), Real6(velY), Real6(accX), Real6(accY)));
     return result;
 }
 
@@ -102,7 +102,7 @@ void FireLight(int32_t x, int32_t y) {
     if (!FreeSlot(slot)) return;
     const int32_t velX = RandomInt(10) + 16;
     const int32_t velY = RandomInt(9) - 4;
-    Actors[slot] = TMover::Init<Light>(1, x + 40, y + 25, 100, Real6(velX), Real6(velY), Real6(0), Real6(0));
+    Actors.Set(slot, TMover::Init<Light>(1, x + 40, y + 25, 100, Real6(velX), Real6(velY), Real6(0), Real6(0)));
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ void TPlayer::Fire() {
     if (Pressed(Platform::VK_CONTROL)) {
         int32_t slot = 0;
         if (FreeSlot(slot))
-            Actors[slot] = TMover::Init<TBullet>(0, X + 15, Y + 30, 20, Real6(16), Real6(0), Real6(0), Real6(0));
+            Actors.Set(slot, TMover::Init<TBullet>(0, X + 15, Y + 30, 20, Real6(16), Real6(0), Real6(0), Real6(0)));
     }
     if (Pressed(Platform::VK_MENU)) FireLight<TFlare>(X, Y);
     // Shift is polled on every step; it fires only when the delay is over.

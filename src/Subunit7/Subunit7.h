@@ -120,8 +120,41 @@ T* TMover::Init(uint8_t kind, int32_t x, int32_t y, int32_t energy, Real6 velX, 
 }
 
 // --- the table -------------------------------------------------------------
-// Slots 1 to 100; element 0 is never used.
-extern std::array<TActor*, MaxActors + 1> Actors;
+// A set of slots, bit s of the words for slot s.
+struct TSlotSet {
+    std::array<uint64_t, (MaxActors + 64) / 64> words{};
+};
+
+// Slots 1 to 100; element 0 is never used. Objects enter and leave the slots
+// only through Set, which keeps each slot's kind beside it and, for every
+// kind, the set of slots holding one: a hit scan then visits only the slots
+// of its targets, without loading any other object. An object's kind never
+// changes once it is in a slot.
+class TActorTable {
+public:
+    TActor* operator[](size_t slot) const { return slots_[slot]; }
+    void Set(size_t slot, TActor* actor);
+    // The slots holding an object of a kind in `kinds`.
+    TSlotSet SlotsOf(TKindSet kinds) const;
+
+    using const_iterator = std::array<TActor*, MaxActors + 1>::const_iterator;
+    const_iterator begin() const { return slots_.begin(); }
+    const_iterator end() const { return slots_.end(); }
+
+private:
+    static constexpr uint8_t NoKind = 0xFF;
+    std::array<TActor*, MaxActors + 1> slots_{};
+    std::array<uint8_t, MaxActors + 1> kinds_ = EmptyKinds();
+    std::array<TSlotSet, 8 * sizeof(TKindSet)> slotsOfKind_{};
+
+    static constexpr std::array<uint8_t, MaxActors + 1> EmptyKinds() {
+        std::array<uint8_t, MaxActors + 1> kinds{};
+        for (uint8_t& kind : kinds) kind = NoKind;
+        return kinds;
+    }
+};
+
+extern TActorTable Actors;
 bool FreeSlot(int32_t& slot);
 
 // --- light -------------------------------------------------------------------

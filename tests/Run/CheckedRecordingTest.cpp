@@ -133,9 +133,10 @@ TEST(CheckedRecordingTest, TheStateDigestCountsEveryFieldAndTheSeed) {
     const uint64_t empty = Run::StateDigest();
     Subunit7::TPlayer* player = Subunit7::TPlayer::Init(3, 100, 200, 10);
     ASSERT_NE(player, nullptr);
-    Subunit7::Actors[1] = player;
-    Subunit7::Actors[7] = Subunit7::TMover::Init<Subunit7::TFlare>(
-        1, 30, 40, 100, Subunit7::Real6(-3), Subunit7::Real6(1), Subunit7::Real6(0), Subunit7::Real6(0));
+    Subunit7::Actors.Set(1, player);
+    Subunit7::Actors.Set(
+        7, Subunit7::TMover::Init<Subunit7::TFlare>(1, 30, 40, 100, Subunit7::Real6(-3), Subunit7::Real6(1),
+                                                    Subunit7::Real6(0), Subunit7::Real6(0)));
     const uint64_t filled = Run::StateDigest();
     // Pinned: the serialisation is fixed and the same on every platform (the
     // empty table is 100 zero bytes and the seed 0, little-endian).
@@ -146,7 +147,11 @@ TEST(CheckedRecordingTest, TheStateDigestCountsEveryFieldAndTheSeed) {
         [&] { player->VelY = Subunit7::Real6(3); },
         [&] { player->SrcRect.Bottom += 1; },
         [&] { Subunit7::SetRandSeed(Subunit7::RandSeed() + 1); },
-        [&] { std::swap(Subunit7::Actors[1], Subunit7::Actors[2]); },
+        [&] {
+            Subunit7::TActor* first = Subunit7::Actors[1];
+            Subunit7::Actors.Set(1, Subunit7::Actors[2]);
+            Subunit7::Actors.Set(2, first);
+        },
     };
     uint64_t before = filled;
     for (size_t n = 0; n < changes.size(); ++n) {

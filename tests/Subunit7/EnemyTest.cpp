@@ -15,7 +15,7 @@ protected:
     ~EnemyTest() override { TestSupport::ResetScene(); }
     TEnemy* Enemy(int32_t x, int32_t y, int32_t energy = 10000) {
         TEnemy* enemy = TEnemy::Init(5, x, y, energy);
-        Actors[2] = enemy;
+        Actors.Set(2, enemy);
         return enemy;
     }
     // The ship as the scene start makes it, at a chosen place.
@@ -43,7 +43,7 @@ TEST_F(EnemyTest, WalksAtMostOnePixelAndStaysOnTheScreen) {
         EXPECT_EQ(enemy->Y, c.yAfter);
         EXPECT_EQ(enemy->PosX.Value(), c.xAfter);
         Dispose(enemy);
-        Actors[2] = nullptr;
+        Actors.Set(2, nullptr);
     }
 }
 

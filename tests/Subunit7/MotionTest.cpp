@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "support/GameWorld.h"
 #include "support/SceneHelpers.h"
 
@@ -125,6 +128,43 @@ TEST_F(MotionTest, TheHitTestUsesTwoPointsAndTheFirstTargetOnly) {
     EXPECT_FALSE(bullet->CheckHit());
     EXPECT_EQ(lower->Energy, 50) << "an enemy bullet dims a light ball";
     EXPECT_EQ(higher->Energy, 100) << "only the first target in slot order is hit";
+}
+
+TEST_F(MotionTest, TheFirstTargetInSlotOrderIsHitAsTheTableChanges) {
+    // Light balls under an enemy bullet on both sides of slot 64, where the
+    // scan's sets of slots go on in their second word.
+    for (int slot : {100, 65, 64, 63}) Place<TFlare>(slot, 1, 200, 200);
+    TBullet* bullet = Place<TBullet>(12, 2, 210, 205, 1);
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        int hit;  // the slot that loses energy, 0 for none
+    };
+    const auto empty = [](int slot) {
+        Dispose(Actors[slot]);
+        Actors.Set(slot, nullptr);
+    };
+    const Step steps[] = {
+        {"as placed", [] {}, 63},
+        {"a player's bullet in its place", [] { Place<TBullet>(63, 0, 200, 200); }, 64},
+        {"emptied", [&] { empty(64); }, 65},
+        {"a target in the first slot", [] { Place<TFlare>(1, 1, 200, 200); }, 1},
+        {"replaced by a kind no one targets", [] { Place<TBullet>(1, 9, 200, 200); }, 65},
+        {"the ship, elsewhere on the screen", [] { Place<TBullet>(2, 3, 400, 300); }, 65},
+        {"the ship moved under the bullet", [] { Actors[2]->SetX(190), Actors[2]->SetY(190); }, 2},
+        {"the last two emptied as well", [&] { empty(2), empty(65), empty(100); }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        std::vector<int32_t> energies;
+        for (int slot = 0; slot <= MaxActors; ++slot) energies.push_back(Actors[slot] ? Actors[slot]->Energy : 0);
+        EXPECT_EQ(bullet->CheckHit(), step.hit == 0);
+        for (int slot = 1; slot <= MaxActors; ++slot) {
+            if (Actors[slot] == nullptr || slot == 12) continue;
+            EXPECT_EQ(Actors[slot]->Energy, energies[slot] - (slot == step.hit ? 1 : 0)) << slot;
+        }
+    }
 }
 
 TEST_F(MotionTest, EachKindHitsOnlyItsTargets) {

@@ -66,7 +66,7 @@ TEST_F(ObjectPassTest, FreeSlotFindsTheLowestEmptySlot) {
     ASSERT_TRUE(FreeSlot(slot));
     EXPECT_EQ(slot, 4);
     Dispose(Actors[2]);
-    Actors[2] = nullptr;
+    Actors.Set(2, nullptr);
     ASSERT_TRUE(FreeSlot(slot));
     EXPECT_EQ(slot, 2);
     TestSupport::FillTable();
@@ -149,7 +149,7 @@ TEST_F(ObjectPassTest, SpritesAreKeyedAndLowerSlotsPaintOver) {
 TEST_F(ObjectPassTest, WithSlotOneEmptyTheEnemyWandersAndNeverFires) {
     world.Basic().StartScene();
     Dispose(Actors[1]);
-    Actors[1] = nullptr;
+    Actors.Set(1, nullptr);
     int32_t minX = 640, maxX = -1;
     for (int frame = 0; frame < 300; ++frame) {
         world.Frames(1);

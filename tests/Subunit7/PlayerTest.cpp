@@ -19,7 +19,7 @@ protected:
     }
     TPlayer* Ship(int32_t x = 100, int32_t y = 200, int32_t energy = 5000) {
         TPlayer* ship = TPlayer::Init(3, x, y, energy);
-        Actors[1] = ship;
+        Actors.Set(1, ship);
         return ship;
     }
     void Hold(std::initializer_list<int> keys) {
@@ -86,7 +86,7 @@ TEST_F(PlayerTest, ArrowsMoveTwoPixelsAndStopAtTheEdges) {
         EXPECT_EQ(ship->X, c.xAfter);
         EXPECT_EQ(ship->Y, c.yAfter);
         Dispose(ship);
-        Actors[1] = nullptr;
+        Actors.Set(1, nullptr);
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(PlayerTest, TheAnimationUsesASignedDifferenceAcrossTheClocksWrap) {
         EXPECT_EQ(ship->Frame, c.flips ? 1 : 0);
         EXPECT_EQ(ship->FrameTick, c.flips ? c.now : c.frameTick);
         Dispose(ship);
-        Actors[1] = nullptr;
+        Actors.Set(1, nullptr);
     }
 }
 

@@ -27,9 +27,9 @@ inline Platform::HeadlessOptions QuietOptions() {
 
 // Resets the scene's globals so each test starts as a fresh process would.
 inline void ResetScene() {
-    for (auto& slot : Subunit7::Actors) {
-        Subunit7::Dispose(slot);
-        slot = nullptr;
+    for (size_t slot = 0; slot <= Subunit7::MaxActors; ++slot) {
+        Subunit7::Dispose(Subunit7::Actors[slot]);
+        Subunit7::Actors.Set(slot, nullptr);
     }
     Subunit7::LightStamp.clear();
     Subunit7::SetRandSeed(0);

@@ -18,7 +18,7 @@ T* Place(int slot, uint8_t kind, int32_t x, int32_t y, int32_t energy = 100, Ext
          Extended accX = 0, Extended accY = 0) {
     T* object = Subunit7::TMover::Init<T>(kind, x, y, energy, Real6(velX), Real6(velY), Real6(accX), Real6(accY));
     Subunit7::Dispose(Subunit7::Actors[slot]);
-    Subunit7::Actors[slot] = object;
+    Subunit7::Actors.Set(slot, object);
     return object;
 }
 
