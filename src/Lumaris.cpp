@@ -7,6 +7,7 @@
 
 #include "Backends/Headless/HeadlessBackend.h"
 #include "Host/Host.h"
+#include "Platform/BackendModule.h"
 #include "Platform/FrameSink.h"
 #include "Platform/Signals.h"
 #include "Run/Benchmark.h"
@@ -14,6 +15,7 @@
 #include "Run/Options.h"
 #include "Run/OutputFiles.h"
 #include "Run/Program.h"
+#include "Run/Settings.h"
 #include "Run/StandardOutput.h"
 #include "Run/Verify.h"
 #ifdef LUMARIS_HAVE_SDL
@@ -89,23 +91,52 @@ std::unique_ptr<Platform::WindowBackend> OpenWindowBackend(const Run::Options& o
     auto* open = Platform::LoadModuleEntryOf<Platform::SdlModuleEntry>(
         Platform::SdlModuleFile, Platform::SdlModuleEntryName, LUMARIS_MODULE_STAMP, error);
     if (open == nullptr) {
-        Platform::ReportModuleFailure("no window can be shown: " + error +
-                                      ". Reinstall Lumaris; --headless runs without it.");
+        Platform::ReportStartFailure("no window can be shown: " + error +
+                                     ". Reinstall Lumaris; --headless runs without it.");
         return nullptr;
     }
     return std::unique_ptr<Platform::WindowBackend>(open(SdlOptionsOf(options)));
 }
 #endif
 
+// The options of the command line over the settings file's: nothing when
+// either is bad, once the user was told why.
+// status: the exit status then.
+std::optional<Run::Options> ReadOptions(const std::vector<std::string>& args, int& status) {
+    std::string error;
+    status = 2;
+    std::optional<Run::Options> options = Run::ParseOptions(args, error);
+    if (!options) {
+        Fail(error);
+        return std::nullopt;
+    }
+    if (options->version || options->help || options->printConfig) {
+        const std::string text = options->version ? "lumaris " LUMARIS_VERSION "\n"
+                                 : options->help  ? Run::UsageText()
+                                                  : Run::DefaultSettingsText();
+        status = Run::WriteStandardOutput(text, error) ? 0 : Fail(error);
+        return std::nullopt;
+    }
+    const bool named = !options->configFile.empty();
+    std::optional<Run::Options> settings =
+        Run::LoadSettings(named ? options->configFile : Run::DefaultSettingsPath(), named, error);
+    if (!settings) {
+        // A run that shows nothing is started from a terminal or a script.
+        if (options->display == Run::DisplayMode::Headless || options->benchmark || !options->verifyFile.empty())
+            Fail(error);
+        else
+            Platform::ReportStartFailure(error);
+        return std::nullopt;
+    }
+    return Run::ParseOptions(args, *settings, error);
+}
+
 int RunLumaris(int argc, char** argv) {
     Platform::IgnoreWriteSignals();
     std::string error;
-    std::optional<Run::Options> options = Run::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!options) return Fail(error);
-    if (options->version || options->help) {
-        const std::string text = options->version ? "lumaris " LUMARIS_VERSION "\n" : Run::UsageText();
-        return Run::WriteStandardOutput(text, error) ? 0 : Fail(error);
-    }
+    int status = 0;
+    std::optional<Run::Options> options = ReadOptions(std::vector<std::string>(argv + 1, argv + argc), status);
+    if (!options) return status;
     if (std::optional<std::string> clash = Run::FindFileClash(*options)) return Fail(*clash);
     std::optional<Run::KeyScript> script;
     if (!options->inputFile.empty()) {

@@ -45,10 +45,10 @@ Entry* LoadModuleEntryOf(const std::string& fileName, const char* entry, const s
     return reinterpret_cast<Entry*>(LoadModuleEntry(fileName, entry, stamp, error));
 }
 
-// Says why a module could not be loaded where the user will see it:
-// standard error, and when the program was started from a desktop (no
+// Says why the program cannot start (a module that cannot be loaded, a bad
+// settings line) where the user will see it: standard error, and when the program was started from a desktop (no
 // terminal reads standard error) an error box by zenity, which needs none of
 // the window's libraries.
-void ReportModuleFailure(const std::string& message);
+void ReportStartFailure(const std::string& message);
 
 }  // namespace Platform
