@@ -82,6 +82,7 @@ Platform::SdlOptions SdlOptionsOf(const Run::Options& options) {
     sdl.vsync = options.vsync;
     sdl.fps = static_cast<int32_t>(options.fps);
     sdl.appId = LUMARIS_APP_ID;
+    sdl.keys = options.keys;
     return sdl;
 }
 

@@ -17,7 +17,7 @@ namespace Platform {
 // is refused, not called. The interface's number is raised whenever what
 // passes through an entry point changes (the backend interfaces, the
 // options, the frame). Expanded where LUMARIS_VERSION is defined.
-#define LUMARIS_MODULE_STAMP "lumaris module interface 1, version " LUMARIS_VERSION
+#define LUMARIS_MODULE_STAMP "lumaris module interface 2, version " LUMARIS_VERSION
 inline constexpr char ModuleStampSymbol[] = "LumarisModuleStamp";
 
 // A window backend a module made: one object behind both interfaces,
