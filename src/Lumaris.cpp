@@ -177,6 +177,7 @@ int RunLumaris(int argc, char** argv) {
     win32.fullScreen = options->display == Run::DisplayMode::FullScreen;
     win32.smooth = options->scaleFilter == Run::ScaleFilter::Linear;
     win32.windowScale = static_cast<int32_t>(options->windowScale);
+    win32.keys = options->keys;
     Platform::Win32Backend window(win32);
     return Run::RunProgram(*options, input, Run::Backends{&window, &window, video.get()});
 #else

@@ -50,6 +50,13 @@ struct KeyPair {
 constexpr KeyPair KeyPairs[] = {
     {"Ctrl", VK_LCONTROL, VK_RCONTROL}, {"Alt", VK_LMENU, VK_RMENU}, {"Shift", VK_LSHIFT, VK_RSHIFT}};
 
+struct NamedButton {
+    const char* name;
+    PadControl button;
+};
+constexpr NamedButton PadButtons[] = {
+    {"A", PadButtonA}, {"B", PadButtonB}, {"X", PadButtonX}, {"Start", PadButtonStart}, {"Back", PadButtonBack}};
+
 bool SameName(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i] != '\0'; ++i)
@@ -77,18 +84,18 @@ std::string NameOf(int key) {
 
 const std::vector<GameActionInfo>& GameActions() {
     static const std::vector<GameActionInfo> actions = {
-        {GameAction::Up, "up", VK_UP, VK_UP, {VK_UP}},
-        {GameAction::Down, "down", VK_DOWN, VK_DOWN, {VK_DOWN}},
-        {GameAction::Left, "left", VK_LEFT, VK_LEFT, {VK_LEFT}},
-        {GameAction::Right, "right", VK_RIGHT, VK_RIGHT, {VK_RIGHT}},
-        {GameAction::Bullets, "bullets", VK_CONTROL, VK_LCONTROL, {VK_LCONTROL, VK_RCONTROL}},
-        {GameAction::LightBalls, "light-balls", VK_MENU, VK_LMENU, {VK_LMENU, VK_RMENU}},
-        {GameAction::Streaks, "streaks", VK_SHIFT, VK_LSHIFT, {VK_LSHIFT, VK_RSHIFT}},
-        {GameAction::Quit, "quit", VK_ESCAPE, VK_ESCAPE, {VK_ESCAPE, VK_F12}},
-        {GameAction::PlayAgain, "play-again", VK_RETURN, VK_RETURN, {VK_RETURN}},
-        {GameAction::FullScreen, "full-screen", VK_F11, VK_F11, {VK_F11}},
-        {GameAction::Screenshot, "screenshot", VK_SNAPSHOT, VK_SNAPSHOT, {VK_SNAPSHOT}},
-        {GameAction::Pause, "pause", VK_PAUSE, VK_PAUSE, {VK_PAUSE}},
+        {GameAction::Up, "up", VK_UP, VK_UP, {VK_UP}, {PadDpadUp, PadStickUp}, true},
+        {GameAction::Down, "down", VK_DOWN, VK_DOWN, {VK_DOWN}, {PadDpadDown, PadStickDown}, true},
+        {GameAction::Left, "left", VK_LEFT, VK_LEFT, {VK_LEFT}, {PadDpadLeft, PadStickLeft}, true},
+        {GameAction::Right, "right", VK_RIGHT, VK_RIGHT, {VK_RIGHT}, {PadDpadRight, PadStickRight}, true},
+        {GameAction::Bullets, "bullets", VK_CONTROL, VK_LCONTROL, {VK_LCONTROL, VK_RCONTROL}, {PadButtonA}, true},
+        {GameAction::LightBalls, "light-balls", VK_MENU, VK_LMENU, {VK_LMENU, VK_RMENU}, {PadButtonB}, true},
+        {GameAction::Streaks, "streaks", VK_SHIFT, VK_LSHIFT, {VK_LSHIFT, VK_RSHIFT}, {PadButtonX}, true},
+        {GameAction::Quit, "quit", VK_ESCAPE, VK_ESCAPE, {VK_ESCAPE, VK_F12}, {PadButtonStart, PadButtonBack}, true},
+        {GameAction::PlayAgain, "play-again", VK_RETURN, VK_RETURN, {VK_RETURN}, {}, true},
+        {GameAction::FullScreen, "full-screen", VK_F11, VK_F11, {VK_F11}, {}, false},
+        {GameAction::Screenshot, "screenshot", VK_SNAPSHOT, VK_SNAPSHOT, {VK_SNAPSHOT}, {}, false},
+        {GameAction::Pause, "pause", VK_PAUSE, VK_PAUSE, {VK_PAUSE}, {}, false},
     };
     return actions;
 }
@@ -116,15 +123,58 @@ std::string KeyListText(const std::vector<int>& keys) {
                 name = pair.name;
                 ++i;
             }
-        text += (text.empty() ? "" : " ") + name;
+        if (!text.empty()) text += ' ';
+        text += name;
     }
+    return text;
+}
+
+std::optional<PadControl> PadButtonNamed(const std::string& name) {
+    for (const NamedButton& named : PadButtons)
+        if (SameName(name, named.name)) return named.button;
+    return std::nullopt;
+}
+
+std::string PadButtonListText(const std::vector<PadControl>& buttons) {
+    std::string text;
+    for (PadControl button : buttons)
+        for (const NamedButton& named : PadButtons)
+            if (named.button == button) {
+                if (!text.empty()) text += ' ';
+                text += named.name;
+            }
     return text;
 }
 
 KeyBindings::KeyBindings() {
     actionOfKey_.fill(Unbound);
-    for (const GameActionInfo& info : GameActions())
+    actionOfPad_.fill(Unbound);
+    for (const GameActionInfo& info : GameActions()) {
         for (int key : info.defaults) actionOfKey_[key] = static_cast<int8_t>(info.action);
+        for (PadControl control : info.padDefaults) actionOfPad_[control] = static_cast<int8_t>(info.action);
+    }
+}
+
+// The d-pad and the stick are not the settings': they keep their directions.
+std::optional<GameAction> KeyBindings::BindPad(GameAction action, const std::vector<PadControl>& buttons) {
+    for (PadControl button : buttons)
+        if (std::optional<GameAction> other = ActionOf(button); other && *other != action) return other;
+    for (const NamedButton& named : PadButtons)
+        if (actionOfPad_[named.button] == static_cast<int8_t>(action)) actionOfPad_[named.button] = Unbound;
+    for (PadControl button : buttons) actionOfPad_[button] = static_cast<int8_t>(action);
+    return std::nullopt;
+}
+
+std::optional<GameAction> KeyBindings::ActionOf(PadControl control) const {
+    if (control < 0 || control >= PadControlCount || actionOfPad_[control] == Unbound) return std::nullopt;
+    return static_cast<GameAction>(actionOfPad_[control]);
+}
+
+std::vector<PadControl> KeyBindings::PadButtonsOf(GameAction action) const {
+    std::vector<PadControl> buttons;
+    for (const NamedButton& named : PadButtons)
+        if (actionOfPad_[named.button] == static_cast<int8_t>(action)) buttons.push_back(named.button);
+    return buttons;
 }
 
 std::optional<GameAction> KeyBindings::Bind(GameAction action, const std::vector<int>& keys) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/PadControls.h"
+
 namespace Platform {
 
 enum class GameAction : uint8_t {
@@ -34,6 +36,8 @@ struct GameActionInfo {
     int key;           // the action's own key code, as the form sees it (VK_CONTROL ...)
     int sided;         // and as the keyboard tracks it (VK_LCONTROL ...)
     std::vector<int> defaults;
+    std::vector<PadControl> padDefaults;  // the pads' buttons
+    bool onPads = false;                  // pads' buttons may be bound to it (the display's keys are the window's)
 };
 
 // Every action, in the order the settings file lists them.
@@ -46,6 +50,10 @@ const GameActionInfo& InfoOf(GameAction action);
 std::vector<int> KeysNamed(const std::string& name);
 // The keys' names for the settings file, a pair of sides as one name.
 std::string KeyListText(const std::vector<int>& keys);
+// A pad's button by its name in the settings file (A, B, X, Start, Back;
+// any case); the d-pad and the left stick always move.
+std::optional<PadControl> PadButtonNamed(const std::string& name);
+std::string PadButtonListText(const std::vector<PadControl>& buttons);
 
 class KeyBindings {
 public:
@@ -58,11 +66,17 @@ public:
     std::optional<GameAction> ActionOf(int key) const;
     std::vector<int> KeysOf(GameAction action) const;
 
+    // The same for the pads' buttons.
+    std::optional<GameAction> BindPad(GameAction action, const std::vector<PadControl>& buttons);
+    std::optional<GameAction> ActionOf(PadControl control) const;
+    std::vector<PadControl> PadButtonsOf(GameAction action) const;
+
     bool operator==(const KeyBindings&) const = default;
 
 private:
     static constexpr int8_t Unbound = -1;
     std::array<int8_t, 256> actionOfKey_{};
+    std::array<int8_t, PadControlCount> actionOfPad_{};
 };
 
 }  // namespace Platform

@@ -82,9 +82,14 @@ const DisplaySetting* DisplaySettingOf(const std::string& key) {
     return nullptr;
 }
 
-const Platform::GameActionInfo* ActionNamed(const std::string& key) {
+// A pad's buttons are bound by "pad-" and the action's name.
+constexpr const char* PadPrefix = "pad-";
+
+const Platform::GameActionInfo* ActionNamed(const std::string& key, bool& pad) {
+    pad = key.rfind(PadPrefix, 0) == 0;
+    const std::string name = pad ? key.substr(std::strlen(PadPrefix)) : key;
     for (const Platform::GameActionInfo& info : Platform::GameActions())
-        if (key == info.name) return &info;
+        if (name == info.name && (!pad || info.onPads)) return &info;
     return nullptr;
 }
 
@@ -109,10 +114,37 @@ bool ParseKeyList(const std::string& value, std::vector<int>& keys, std::string&
     return true;
 }
 
+bool ParseButtonList(const std::string& value, std::vector<Platform::PadControl>& buttons, std::string& error) {
+    size_t start = 0;
+    while (start < value.size()) {
+        size_t end = value.find_first_of(" \t,", start);
+        if (end == std::string::npos) end = value.size();
+        const std::string name = value.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        std::optional<Platform::PadControl> button = Platform::PadButtonNamed(name);
+        if (!button) {
+            error = Quoted(name) + " names no pad button";
+            return false;
+        }
+        buttons.push_back(*button);
+    }
+    return true;
+}
+
 struct GivenKeys {
     int line = 0;  // 0: not in the file
     std::vector<int> keys;
+    int padLine = 0;
+    std::vector<Platform::PadControl> buttons;
 };
+
+// "key = value", or "key =" for no value.
+std::string SettingLine(const std::string& key, const std::string& value) {
+    return key + " =" + (value.empty() ? std::string() : " " + value) + "\n";
+}
+
+std::string NameOf(Platform::GameAction action) { return Platform::InfoOf(action).name; }
 
 std::optional<Options> Failure(int line, const std::string& reason, std::string& error) {
     error = std::to_string(line) + ": " + reason;
@@ -135,31 +167,39 @@ std::optional<Options> ParseSettings(const std::string& text, std::string& error
             if (!setting->set(options, line.value))
                 return Failure(line.line,
                                Quoted(line.key) + " takes " + setting->values + ", not " + Quoted(line.value), error);
-        } else if (const Platform::GameActionInfo* action = ActionNamed(line.key)) {
+        } else if (bool pad = false; const Platform::GameActionInfo* action = ActionNamed(line.key, pad)) {
             GivenKeys& keys = given[static_cast<size_t>(action->action)];
-            keys.line = line.line;
+            (pad ? keys.padLine : keys.line) = line.line;
             std::string why;
-            if (!ParseKeyList(line.value, keys.keys, why)) return Failure(line.line, why, error);
+            if (pad ? !ParseButtonList(line.value, keys.buttons, why) : !ParseKeyList(line.value, keys.keys, why))
+                return Failure(line.line, why, error);
         } else {
             return Failure(line.line, "unknown setting " + Quoted(line.key), error);
         }
     }
     // The actions the file binds lose their default keys first, so a key
     // may move from one action to another in either order of the lines.
-    for (size_t action = 0; action < given.size(); ++action)
-        if (given[action].line != 0) options.keys.Bind(static_cast<Platform::GameAction>(action), {});
-    for (size_t action = 0; action < given.size(); ++action) {
-        const GivenKeys& keys = given[action];
-        if (keys.line == 0) continue;
-        for (int key : keys.keys) {
-            std::optional<Platform::GameAction> other = options.keys.ActionOf(key);
-            if (other && *other != static_cast<Platform::GameAction>(action))
+    for (size_t n = 0; n < given.size(); ++n) {
+        const auto action = static_cast<Platform::GameAction>(n);
+        if (given[n].line != 0) options.keys.Bind(action, {});
+        if (given[n].padLine != 0) options.keys.BindPad(action, {});
+    }
+    for (size_t n = 0; n < given.size(); ++n) {
+        const auto action = static_cast<Platform::GameAction>(n);
+        const GivenKeys& keys = given[n];
+        for (int key : keys.keys)
+            if (std::optional<Platform::GameAction> other = options.keys.ActionOf(key); other && *other != action)
                 return Failure(keys.line,
-                               "key " + Platform::KeyListText({key}) + " is bound to " + Platform::InfoOf(*other).name +
-                                   " already",
+                               "key " + Platform::KeyListText({key}) + " is bound to " + NameOf(*other) + " already",
                                error);
-        }
-        options.keys.Bind(static_cast<Platform::GameAction>(action), keys.keys);
+        if (keys.line != 0) options.keys.Bind(action, keys.keys);
+        for (Platform::PadControl button : keys.buttons)
+            if (std::optional<Platform::GameAction> other = options.keys.ActionOf(button); other && *other != action)
+                return Failure(
+                    keys.padLine,
+                    "button " + Platform::PadButtonListText({button}) + " is bound to " + NameOf(*other) + " already",
+                    error);
+        if (keys.padLine != 0) options.keys.BindPad(action, keys.buttons);
     }
     return options;
 }
@@ -177,8 +217,7 @@ std::string DefaultSettingsText() {
                        "# How the picture is shown: mode full-screen or window (--window), scale\n"
                        "# auto or 1 to 16 (--scale), scale-filter nearest or linear, integer-scale\n"
                        "# yes or no, fps 30 to 240 or display (--fps).\n";
-    for (const DisplaySetting& setting : DisplaySettings)
-        text += std::string(setting.key) + " = " + setting.text(defaults) + "\n";
+    for (const DisplaySetting& setting : DisplaySettings) text += SettingLine(setting.key, setting.text(defaults));
     text +=
         "\n"
         "# The keys of each action, apart by blanks: Left Right Up Down, Ctrl Alt\n"
@@ -188,7 +227,15 @@ std::string DefaultSettingsText() {
         "# keys given (none: unbound); a key does one action. Quit, like Esc, does\n"
         "# nothing while a key of light-balls is held.\n";
     for (const Platform::GameActionInfo& action : Platform::GameActions())
-        text += std::string(action.name) + " = " + Platform::KeyListText(defaults.keys.KeysOf(action.action)) + "\n";
+        text += SettingLine(action.name, Platform::KeyListText(defaults.keys.KeysOf(action.action)));
+    text +=
+        "\n"
+        "# The gamepads' buttons of each action: A B X Start Back. The d-pad and\n"
+        "# the left stick always move; the button of bullets also plays again.\n";
+    for (const Platform::GameActionInfo& action : Platform::GameActions())
+        if (action.onPads)
+            text += SettingLine(PadPrefix + std::string(action.name),
+                                Platform::PadButtonListText(defaults.keys.PadButtonsOf(action.action)));
     return text;
 }
 

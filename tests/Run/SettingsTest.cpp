@@ -39,6 +39,9 @@ TEST(SettingsTest, ABadLineIsNamedByItsNumberAndReason) {
         {"integer-scale = 1\n", "1: 'integer-scale' takes yes or no, not '1'"},
         {"scale-filter = cubic\r\n", "1: 'scale-filter' takes nearest or linear, not 'cubic'"},
         {"up = W\n\x89PNG\x1a\n", "2: not a line of text"},
+        {"pad-bullets = Y\n", "1: 'Y' names no pad button"},
+        {"pad-quit = A\n", "1: button A is bound to bullets already"},
+        {"pad-pause = Start\n", "1: unknown setting 'pad-pause'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -81,7 +84,9 @@ TEST(SettingsTest, KeysMoveBetweenActionsAndTheDisplayDefaultsAreSet) {
         "scale = 2\n"
         "scale-filter = linear\n"
         "integer-scale = yes\n"
-        "fps = display\n";
+        "fps = display\n"
+        "pad-quit = back\n"
+        "pad-play-again = Start\n";
     std::string error;
     EXPECT_FALSE(Parse(text, error));
     EXPECT_EQ(error, "2: 'KP' names no key");
@@ -106,6 +111,9 @@ TEST(SettingsTest, KeysMoveBetweenActionsAndTheDisplayDefaultsAreSet) {
     EXPECT_EQ(read->scaleFilter, Run::ScaleFilter::Linear);
     EXPECT_TRUE(read->integerScale);
     EXPECT_EQ(read->fps, Run::FpsOfDisplay);
+    EXPECT_EQ(keys.ActionOf(Platform::PadButtonStart), GameAction::PlayAgain);
+    EXPECT_EQ(keys.PadButtonsOf(GameAction::Quit), std::vector<Platform::PadControl>{Platform::PadButtonBack});
+    EXPECT_EQ(keys.ActionOf(Platform::PadButtonA), GameAction::Bullets);  // not given: its defaults
 }
 
 TEST(SettingsTest, TheCommandLineOverridesTheFile) {

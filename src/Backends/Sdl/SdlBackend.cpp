@@ -200,7 +200,7 @@ SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen), desktop(chosen.full
     videoReady = true;
     // Key presses are read as keys, never as typed text.
     SDL_StopTextInput();
-    gamepads.Start();
+    gamepads.Start(options.keys);
 }
 
 SdlBackend::Impl::~Impl() {
