@@ -29,6 +29,7 @@
 #endif
 #ifdef LUMARIS_HAVE_WIN32
 #include "Backends/Win32/Win32Backend.h"
+#include "Backends/Win32/Win32Window.h"
 #endif
 
 namespace {
@@ -100,6 +101,25 @@ std::unique_ptr<Platform::WindowBackend> OpenWindowBackend(const Run::Options& o
 }
 #endif
 
+// A bad settings file ends the start. A run that shows nothing is started
+// from a terminal or a script; one that would show a window may be started
+// from a desktop, where nobody reads standard error, so a box says it too.
+void ReportSettingsFailure(const std::string& error, const Run::Options& options) {
+    const bool shows =
+        options.display != Run::DisplayMode::Headless && !options.benchmark && options.verifyFile.empty();
+#if defined(LUMARIS_HAVE_SDL)
+    if (shows) {
+        Platform::ReportStartFailure(error);
+        return;
+    }
+#endif
+    Fail(error);
+#if defined(LUMARIS_HAVE_WIN32)
+    if (shows) Platform::Win32::ShowErrorBox("Lumaris", error);
+#endif
+    static_cast<void>(shows);
+}
+
 // The options of the command line over the settings file's: nothing when
 // either is bad, once the user was told why.
 // status: the exit status then.
@@ -122,11 +142,7 @@ std::optional<Run::Options> ReadOptions(const std::vector<std::string>& args, in
     std::optional<Run::Options> settings =
         Run::LoadSettings(named ? options->configFile : Run::DefaultSettingsPath(), named, error);
     if (!settings) {
-        // A run that shows nothing is started from a terminal or a script.
-        if (options->display == Run::DisplayMode::Headless || options->benchmark || !options->verifyFile.empty())
-            Fail(error);
-        else
-            Platform::ReportStartFailure(error);
+        ReportSettingsFailure(error, *options);
         return std::nullopt;
     }
     return Run::ParseOptions(args, *settings, error);

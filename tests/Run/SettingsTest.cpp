@@ -10,6 +10,9 @@
 #include "Run/Settings.h"
 #include "support/Files.h"
 #include "support/Process.h"
+#if defined(LUMARIS_HAVE_SDL) && defined(LUMARIS_HAVE_X11)
+#include "support/VirtualX.h"
+#endif
 
 namespace {
 
@@ -197,5 +200,30 @@ TEST(SettingsProgramTest, TheProgramPrintsTheDefaultsAndReportsABadLine) {
         RunProcess(Exe, {"--headless", "--frames", "1", "--config", dir.File("good.conf")});
     EXPECT_EQ(good.status, 0) << good.err;
 }
+
+#if defined(LUMARIS_HAVE_SDL) && defined(LUMARIS_HAVE_X11)
+// Started from a desktop, where nobody reads standard error, a bad line of
+// the usual settings file is shown in a box before any window opens.
+TEST(SettingsBoxTest, ABadLineIsShownInABoxOnADesktop) {
+    using TestSupport::VirtualX;
+    if (!VirtualX::Available() || !TestSupport::HaveProgram("/usr/bin/zenity"))
+        GTEST_SKIP() << "Xvfb, xdotool or zenity is not installed";
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("config/lumaris"));
+    WriteText(dir.File("config/lumaris/lumaris.conf"), "scale = 3\nfps = fast\n");
+    VirtualX x(dir.Path(), 800, 600, false);
+    ASSERT_TRUE(x.Ready()) << TestSupport::ReadText(dir.File("xvfb.err"));
+    TestSupport::Background& game =
+        x.Start(TestSupport::Exe, {"--window"}, {"XDG_CONFIG_HOME=" + dir.File("config")}, "lumaris");
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return x.PlaceOf("Lumaris").has_value(); }, 30))
+        << TestSupport::ReadText(dir.File("lumaris.err"));
+    EXPECT_FALSE(game.Wait(0.5)) << "the run waits for the box";
+    x.Focus("Lumaris");
+    ASSERT_TRUE(x.Key("Return"));
+    EXPECT_EQ(game.Wait(15), std::optional<int>(2));
+    EXPECT_EQ(TestSupport::ReadText(dir.File("lumaris.err")), "lumaris: " + dir.File("config/lumaris/lumaris.conf") +
+                                                                  ":2: 'fps' takes 30 to 240 or display, not 'fast'\n");
+}
+#endif
 
 }  // namespace
