@@ -113,32 +113,109 @@ void SetAxis(int32_t value, int32_t size, int32_t screen, int32_t& integer, Real
     }
 }
 
-// The real setter for a value already stored as a Real6 (`stored`, whose
-// bits `value` holds): a value left as it is keeps those bits, which is what
-// storing it again would give, so only a clamped value is stored anew.
-void SetStoredPosAxis(const Real6& stored, Extended value, int32_t size, int32_t screen, int32_t& integer,
-                      Real6& real) {
-    bool clamped = false;
-    if (value < 0) value = 0, clamped = true;
-    if (value >= screen - size) value = screen - 1 - size, clamped = true;
-    real = clamped ? Real6(value) : stored;
-    integer = Conv(value);
-}
-
 // A Real6 whose bits every store of its value gives: an exponent byte of 0
 // reads as zero, whatever the other bytes hold, and zero stores as all zeros.
 Real6 Stored(const Real6& real) { return real.ReadsAsZero() ? Real6() : real; }
 
-void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Real6& real) {
-    SetStoredPosAxis(Stored(value), value.Value(), size, screen, integer, real);
+// Stores a value of the arithmetic Real and leaves in it what the store reads
+// back, without reading the Real6 again.
+Real6 Store(Extended& value) {
+    const Real6 real(value);
+    value = real.Value();
+    return real;
+}
+Real6 Store(Fixed& value) { return Real6::FromFixed(value, value); }
+
+// The real setter for a value already stored (`stored`, whose value `value`
+// is), with `end` = screen - size and `last` = screen - 1 - size: a value left
+// as it is keeps those bits, which is what storing it again would give, so
+// only a clamped value is stored anew.
+template <class Real>
+void SetStoredPosAxis(const Real6& stored, Real value, Real end, Real last, int32_t& integer, Real6& real) {
+    bool clamped = false;
+    if (value < Real(0)) value = Real(0), clamped = true;
+    if (value >= end) value = last, clamped = true;
+    real = clamped ? Store(value) : stored;
+    integer = Conv(value);
 }
 
-// velocity + acceleration, stored. Adding zero gives the velocity itself,
-// already a stored value, so the usual case of no acceleration does no sum.
-Real6 Accelerated(const Real6& velocity, const Extended& value, const Real6& acceleration) {
-    if (acceleration.ReadsAsZero()) return Stored(velocity);
-    return Real6(value + acceleration.Value());
+void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Real6& real) {
+    SetStoredPosAxis<Extended>(Stored(value), value.Value(), screen - size, screen - 1 - size, integer, real);
 }
+
+// The values of one axis a flight reads, in the arithmetic Real. Extended
+// reads every value; Fixed only those that have its form.
+template <class Real>
+struct FlightAxis {
+    Real integer, place, velocity, acceleration;
+    Real end, last;  // screen - size, screen - 1 - size
+};
+
+bool ReadInteger(int64_t value, Extended& real) {
+    real = static_cast<int32_t>(value);
+    return true;
+}
+bool ReadInteger(int64_t value, Fixed& real) {
+    if (!Fixed::Holds(value)) return false;
+    real = Fixed(static_cast<int32_t>(value));
+    return true;
+}
+bool ReadReal(const Real6& value, Extended& real) {
+    real = value.Value();
+    return true;
+}
+bool ReadReal(const Real6& value, Fixed& real) { return value.ToFixed(real); }
+
+template <class Real>
+bool ReadAxis(int32_t integer, const Real6& place, const Real6& velocity, const Real6& acceleration, int32_t size,
+              int32_t screen, FlightAxis<Real>& axis) {
+    return ReadInteger(integer, axis.integer) && ReadInteger(int64_t{screen} - size, axis.end) &&
+           ReadInteger(int64_t{screen} - 1 - size, axis.last) && ReadReal(place, axis.place) &&
+           ReadReal(velocity, axis.velocity) && ReadReal(acceleration, axis.acceleration);
+}
+
+// The bounds test: the integer place plus the velocity, a sum of exactly 0
+// staying in and one of exactly screen - size going out.
+template <class Real>
+bool LeavesScreen(const FlightAxis<Real>& axis) {
+    const Real next = axis.integer + axis.velocity;
+    return next < Real(0) || next >= axis.end;
+}
+
+// place + velocity through the real setter, then velocity + acceleration.
+// Each sum is stored once, and its stored value is what the setter compares
+// and converts. Adding a zero acceleration gives the velocity itself, already
+// a stored value, so the usual case does no sum.
+template <class Real>
+void MoveAxis(const FlightAxis<Real>& axis, int32_t& integer, Real6& place, Real6& velocity,
+              const Real6& acceleration) {
+    Real sum = axis.place + axis.velocity;
+    const Real6 stored = Store(sum);
+    SetStoredPosAxis(stored, sum, axis.end, axis.last, integer, place);
+    if (acceleration.ReadsAsZero()) {
+        velocity = Stored(velocity);
+        return;
+    }
+    Real accelerated = axis.velocity + axis.acceleration;
+    velocity = Store(accelerated);
+}
+
+// What Fly does after the hit test, in the arithmetic Real.
+template <class Real>
+struct Flight {
+    FlightAxis<Real> x, y;
+
+    bool Read(const TMover& m) {
+        return ReadAxis(m.X, m.PosX, m.VelX, m.AccX, m.Width, ScreenWidth, x) &&
+               ReadAxis(m.Y, m.PosY, m.VelY, m.AccY, m.Height, ScreenHeight, y);
+    }
+    bool Step(TMover& m, bool result) const {
+        if (LeavesScreen(x) || LeavesScreen(y)) return false;
+        MoveAxis(x, m.X, m.PosX, m.VelX, m.AccX);
+        MoveAxis(y, m.Y, m.PosY, m.VelY, m.AccY);
+        return result;
+    }
+};
 
 }  // namespace
 
@@ -152,19 +229,13 @@ void TActor::SetPosY(Real6 value) { SetPosAxis(value, Height, ScreenHeight, Y, P
 bool TMover::Fly() {
     bool result = Alive();
     if (result) result = CheckHit();
-    Extended velX = VelX.Value();
-    Extended velY = VelY.Value();
-    Extended nextX = X + velX;
-    Extended nextY = Y + velY;
-    if (nextX < 0 || nextX >= ScreenWidth - Width || nextY < 0 || nextY >= ScreenHeight - Height) return false;
-    // Each sum is stored once, and its stored value read once.
-    const Real6 posX(PosX.Value() + velX);
-    SetStoredPosAxis(posX, posX.Value(), Width, ScreenWidth, X, PosX);
-    const Real6 posY(PosY.Value() + velY);
-    SetStoredPosAxis(posY, posY.Value(), Height, ScreenHeight, Y, PosY);
-    VelX = Accelerated(VelX, velX, AccX);
-    VelY = Accelerated(VelY, velY, AccY);
-    return result;
+    // Whole numbers of 2^-32ths give Extended's bits where every value has
+    // that form, as a step's values almost always have.
+    Flight<Fixed> exact;
+    if (exact.Read(*this)) return exact.Step(*this, result);
+    Flight<Extended> general;
+    general.Read(*this);
+    return general.Step(*this, result);
 }
 
 bool TActor::CheckHit() {
