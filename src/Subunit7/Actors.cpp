@@ -19,11 +19,38 @@ int32_t Subtract(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// Every comparison is made and the results combined without branches: a
-// scan tests many boxes, and which test fails first follows no pattern.
-bool OnBox(const TActor& box, int64_t px, int64_t py) {
-    return (box.X <= px) & (px < int64_t{box.X} + box.Width) & (box.Y <= py) & (py < int64_t{box.Y} + box.Height);
-}
+// The two points of an object that a hit test puts on a target's box: the
+// top-left pixel, and the point just beyond the bottom-right one.
+class HitPoints {
+public:
+    explicit HitPoints(const TActor& object)
+        : x_(object.X), y_(object.Y), width_(object.Width), height_(object.Height) {}
+
+    // Whether either point lies on the box.
+    bool OnBox(const TActor& box) const { return OnBox(box, x_, y_) | OnBox(box, x_ + width_, y_ + height_); }
+    // True whenever OnBox is: along each axis the two points lie a size apart,
+    // so a box that holds one of them holds the first point once the box is
+    // stretched by that size on the side the second lies. One unsigned
+    // comparison an axis tests a span of positive length; an empty box may
+    // pass, and the exact test then refuses it.
+    bool CloseTo(const TActor& box) const {
+        return (static_cast<uint64_t>(x_ + Positive(width_) - box.X) <
+                static_cast<uint64_t>(box.Width + Magnitude(width_))) &
+               (static_cast<uint64_t>(y_ + Positive(height_) - box.Y) <
+                static_cast<uint64_t>(box.Height + Magnitude(height_)));
+    }
+
+private:
+    static int64_t Positive(int64_t value) { return value > 0 ? value : 0; }
+    static int64_t Magnitude(int64_t value) { return value < 0 ? -value : value; }
+    // Every comparison is made and the results combined without branches:
+    // which test fails first follows no pattern.
+    static bool OnBox(const TActor& box, int64_t px, int64_t py) {
+        return (box.X <= px) & (px < int64_t{box.X} + box.Width) & (box.Y <= py) & (py < int64_t{box.Y} + box.Height);
+    }
+
+    int64_t x_, y_, width_, height_;
+};
 
 }  // namespace
 
@@ -246,13 +273,21 @@ bool TActor::CheckHit() {
 
 // The first slot, in slot order, holding a target whose box the object's
 // corners touch takes the hit; the table's slot sets skip every other slot.
+// Most targets lie far away: a first pass over a word's targets keeps those
+// near enough (CloseTo), testing every one without a branch, and only those
+// get the exact test, still in slot order.
 bool TActor::HitScan(TKindSet targets) {
     const TSlotSet candidates = Actors.SlotsOf(targets);
+    const HitPoints points(*this);
     for (size_t word = 0; word < candidates.words.size(); ++word) {
+        uint64_t close = 0;
         for (uint64_t bits = candidates.words[word]; bits != 0; bits &= bits - 1) {
-            TActor& other = *Actors[word * 64 + static_cast<size_t>(std::countr_zero(bits))];
-            // The top-left pixel, and the point just beyond the bottom-right one.
-            if (OnBox(other, X, Y) | OnBox(other, int64_t{X} + Width, int64_t{Y} + Height)) {
+            const int index = std::countr_zero(bits);
+            close |= uint64_t{points.CloseTo(*Actors[word * 64 + static_cast<size_t>(index)])} << index;
+        }
+        for (; close != 0; close &= close - 1) {
+            TActor& other = *Actors[word * 64 + static_cast<size_t>(std::countr_zero(close))];
+            if (points.OnBox(other)) {
                 other.Energy = Subtract(other.Energy, Energy);
                 return false;
             }

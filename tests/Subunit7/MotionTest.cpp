@@ -206,6 +206,8 @@ TEST_F(MotionTest, TheHitTestUsesTwoPointsAndTheFirstTargetOnly) {
     };
     const Case cases[] = {
         {"top-left pixel inside", 120, 250, true},
+        {"top-left pixel in the last column and row", 151, 268, true},
+        {"only the point beyond the bottom-right in the first column and row", 89, 189, true},
         {"only the point beyond the bottom-right lies on it", 89, 190, true},
         {"the last column touches, the row below does not", 89, 180, false},
         {"overlapping with its top-right part only", 145, 190, false},
@@ -266,6 +268,52 @@ TEST_F(MotionTest, TheFirstTargetInSlotOrderIsHitAsTheTableChanges) {
             EXPECT_EQ(Actors[slot]->Energy, energies[slot] - (slot == step.hit ? 1 : 0)) << slot;
         }
     }
+}
+
+// The scan as written: every slot in order, the first target either point lies on.
+int FirstSlotHit(const TActor& s, TKindSet targets) {
+    const auto on = [](const TActor& box, int64_t px, int64_t py) {
+        return box.X <= px && px < int64_t{box.X} + box.Width && box.Y <= py && py < int64_t{box.Y} + box.Height;
+    };
+    for (int slot = 1; slot <= MaxActors; ++slot) {
+        const TActor* o = Actors[slot];
+        if (o == nullptr || o->Kind > 7 || (targets >> o->Kind & 1) == 0) continue;
+        if (on(*o, s.X, s.Y) || on(*o, int64_t{s.X} + s.Width, int64_t{s.Y} + s.Height)) return slot;
+    }
+    return 0;
+}
+
+TEST_F(MotionTest, TheScanHitsTheFirstTargetItsPointsLieOnInRandomTables) {
+    std::mt19937 random(0x5CA7);
+    const auto pick = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    int hits = 0;
+    for (int table = 0; table < 300; ++table) {
+        TestSupport::ResetScene();
+        for (int slot = 1; slot <= MaxActors; ++slot) {
+            if (pick(0, 5) == 0) continue;
+            TActor* o = Place<TBullet>(slot, static_cast<uint8_t>(pick(0, 6)), 0, 0, 1000);
+            o->X = pick(-20, 200), o->Y = pick(-20, 200);
+            o->Width = pick(-3, 50), o->Height = pick(-3, 50);
+        }
+        for (int scan = 0; scan < 20; ++scan) {
+            TBullet s;
+            s.Kind = pick(0, 1) == 0 ? 0 : 2;
+            s.X = pick(-20, 200), s.Y = pick(-20, 200);
+            s.Width = pick(-20, 20), s.Height = pick(-20, 20);
+            s.Energy = 1;
+            const int want = FirstSlotHit(s, TargetKinds(s.Kind));
+            std::vector<int32_t> energies;
+            for (const TActor* o : Actors) energies.push_back(o != nullptr ? o->Energy : 0);
+            ASSERT_EQ(s.CheckHit(), want == 0);
+            for (int slot = 1; slot <= MaxActors; ++slot)
+                if (Actors[slot] != nullptr) ASSERT_EQ(Actors[slot]->Energy, energies[slot] - (slot == want)) << slot;
+            hits += want != 0;
+        }
+    }
+    EXPECT_GT(hits, 1000) << "most scans find a target";
+    EXPECT_LT(hits, 5000) << "many find none";
 }
 
 TEST_F(MotionTest, EachKindHitsOnlyItsTargets) {
