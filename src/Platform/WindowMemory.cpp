@@ -93,11 +93,14 @@ std::string WindowMemoryText(const ScreenRect& place) {
     return text;
 }
 
-bool FitsADisplay(const ScreenRect& place, const std::vector<ScreenRect>& displays) {
+bool FitsADisplay(const ScreenRect& place, const std::vector<ScreenRect>& displays, WindowPlacer placer) {
     for (const ScreenRect& display : displays) {
+        // Placed by the desktop, the window may be anywhere: at best the display's corner.
+        int32_t x = placer == WindowPlacer::Desktop ? display.x : place.x;
+        int32_t y = placer == WindowPlacer::Desktop ? display.y : place.y;
         // 64-bit sums: the edges of a far-off rectangle overflow no int.
-        int64_t right = int64_t(place.x) + place.width, bottom = int64_t(place.y) + place.height;
-        if (place.width > 0 && place.height > 0 && place.x >= display.x && place.y >= display.y &&
+        int64_t right = int64_t(x) + place.width, bottom = int64_t(y) + place.height;
+        if (place.width > 0 && place.height > 0 && x >= display.x && y >= display.y &&
             right <= int64_t(display.x) + display.width && bottom <= int64_t(display.y) + display.height)
             return true;
     }
@@ -116,7 +119,7 @@ std::string WindowMemoryPath() {
 }
 
 std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::vector<ScreenRect>& displays,
-                                            std::string& note) {
+                                            WindowPlacer placer, std::string& note) {
     if (path.empty()) return std::nullopt;
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, MaxFileBytes, FileKinds::RegularOnly);
     if (!bytes) return std::nullopt;
@@ -126,7 +129,7 @@ std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::
                "; the window opens at its default place";
         return std::nullopt;
     }
-    if (!FitsADisplay(*parsed.place, displays)) return std::nullopt;
+    if (!FitsADisplay(*parsed.place, displays, placer)) return std::nullopt;
     return parsed.place;
 }
 
