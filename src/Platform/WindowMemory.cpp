@@ -11,6 +11,7 @@
 
 #include "Formats/WholeFile.h"
 #include "Host/Host.h"
+#include "Platform/KeyValueText.h"
 
 namespace Platform {
 
@@ -20,13 +21,6 @@ namespace {
 constexpr int32_t MaxCoordinate = 16384;
 // The file is a few short lines; anything much larger is not ours.
 constexpr size_t MaxFileBytes = 4096;
-
-std::string Trim(const std::string& text) {
-    const char* blank = " \t\r";
-    size_t first = text.find_first_not_of(blank);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blank) - first + 1);
-}
 
 std::optional<int32_t> Number(const std::string& text, int32_t low, int32_t high) {
     int32_t value = 0;
@@ -57,32 +51,22 @@ std::string Environment(const char* name) {
 }  // namespace
 
 WindowMemoryParse ParseWindowMemory(const std::string& text) {
+    KeyValueText lines = ParseKeyValueText(text);
+    if (lines.errorLine != 0) return Failure(lines.errorLine, lines.error);
     ScreenRect place;
     bool seen[std::size(Fields)] = {};
-    size_t start = 0;
-    int line = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string content = Trim(text.substr(start, end - start));
-        start = end + 1;
-        ++line;
-        if (content.empty() || content[0] == '#') continue;
-        size_t equals = content.find('=');
-        if (equals == std::string::npos) return Failure(line, "no '=' in the line");
-        std::string key = Trim(content.substr(0, equals));
-        std::string value = Trim(content.substr(equals + 1));
+    for (const KeyValueLine& line : lines.lines) {
         size_t field = 0;
-        while (field < std::size(Fields) && key != Fields[field].key) ++field;
-        if (field == std::size(Fields)) return Failure(line, "unknown key '" + key + "'");
-        if (seen[field]) return Failure(line, "'" + key + "' given twice");
-        std::optional<int32_t> number = Number(value, Fields[field].low, MaxCoordinate);
-        if (!number) return Failure(line, "'" + key + "' is not a whole number in its range");
+        while (field < std::size(Fields) && line.key != Fields[field].key) ++field;
+        if (field == std::size(Fields)) return Failure(line.line, "unknown key '" + line.key + "'");
+        if (seen[field]) return Failure(line.line, "'" + line.key + "' given twice");
+        std::optional<int32_t> number = Number(line.value, Fields[field].low, MaxCoordinate);
+        if (!number) return Failure(line.line, "'" + line.key + "' is not a whole number in its range");
         place.*Fields[field].member = *number;
         seen[field] = true;
     }
     for (size_t field = 0; field < std::size(Fields); ++field)
-        if (!seen[field]) return Failure(line, std::string("no '") + Fields[field].key + "'");
+        if (!seen[field]) return Failure(lines.lineCount, std::string("no '") + Fields[field].key + "'");
     return {place, 0, {}};
 }
 

@@ -207,7 +207,7 @@ SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen), desktop(chosen.full
     videoReady = true;
     // Key presses are read as keys, never as typed text.
     SDL_StopTextInput();
-    gamepads.Start();
+    gamepads.Start(options.keys);
 }
 
 SdlBackend::Impl::~Impl() {
@@ -709,11 +709,13 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
 }
 
 // Keys of the display itself; they still reach the form, which ignores them.
+// The settings' keys bind them, as they bind the game's.
 void SdlBackend::Impl::HandleOwnKeys(const SDL_KeyboardEvent& key) {
     if (key.repeat != 0) return;
-    if (key.keysym.sym == SDLK_F11) ToggleFullScreen();
-    if (key.keysym.sym == SDLK_PRINTSCREEN) screenshotWanted = true;
-    if (key.keysym.sym == SDLK_PAUSE) TogglePause();
+    const std::optional<GameAction> action = options.keys.ActionOf(Sdl::KeyCodesOf(key.keysym).sided);
+    if (action == GameAction::FullScreen) ToggleFullScreen();
+    if (action == GameAction::Screenshot) screenshotWanted = true;
+    if (action == GameAction::Pause) TogglePause();
 }
 
 // Pause stops the frames as minimising does, so nothing of a run changes
