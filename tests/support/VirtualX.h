@@ -108,8 +108,9 @@ public:
     // Starts a program on this display; it is killed with the server.
     Background& Start(const std::string& exe, const std::vector<std::string>& args, std::vector<std::string> env,
                       const std::string& name) {
-        // A window place of its own, never the user's; a test may name another.
+        // A window place and settings of its own, never the user's; a test may name others.
         env.insert(env.begin(), "XDG_STATE_HOME=" + dir_ + "/state");
+        env.insert(env.begin(), "XDG_CONFIG_HOME=" + dir_ + "/config");
         env.push_back(Env());
         // SDL on this X server, whatever the test's own environment says.
         env.push_back("SDL_VIDEODRIVER=x11");
@@ -147,6 +148,26 @@ public:
             XSetInputFocus(connection_, *window, RevertToParent, CurrentTime);
             XSync(connection_, False);
         }
+    }
+
+    // Asks the window manager to maximise the named window, as its title
+    // bar's button would (an EWMH request; xdotool has none).
+    bool Maximise(const std::string& name) const {
+        std::optional<::Window> window = Find(DefaultRootWindow(connection_), name);
+        if (!window) return false;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = *window;
+        event.xclient.message_type = XInternAtom(connection_, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // add the states
+        event.xclient.data.l[1] = long(XInternAtom(connection_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2] = long(XInternAtom(connection_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 2;  // asked for by the user
+        bool sent = XSendEvent(connection_, DefaultRootWindow(connection_), False,
+                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+        XSync(connection_, False);
+        return sent;
     }
 
     // What the screen shows now, as packed RGB rows.

@@ -55,6 +55,13 @@ bool VideoDriverCanBeSeen() {
     return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
 }
 
+// A Wayland client can neither place its window nor learn where it is
+// (SDL says 0,0): there the window system alone places it.
+WindowPlacer Placer() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && SDL_strcmp(driver, "wayland") == 0 ? WindowPlacer::Desktop : WindowPlacer::Program;
+}
+
 std::vector<ScreenRect> DisplayBounds() {
     std::vector<ScreenRect> displays;
     for (int n = 0; n < SDL_GetNumVideoDisplays(); ++n) {
@@ -200,7 +207,7 @@ SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen), desktop(chosen.full
     videoReady = true;
     // Key presses are read as keys, never as typed text.
     SDL_StopTextInput();
-    gamepads.Start();
+    gamepads.Start(options.keys);
 }
 
 SdlBackend::Impl::~Impl() {
@@ -251,12 +258,12 @@ void SdlBackend::Impl::ChooseDisplay() {
 
 // The window opens where the last run in a window ended, when that place
 // still lies on a display: at once in a window, at the first F11 from a
-// start in full screen. PlaceWindow applies it. A monitor asked for by
-// number wins over it.
+// start in full screen. PlaceWindow applies it (on Wayland only its size
+// takes). A monitor asked for by number wins over it.
 void SdlBackend::Impl::RecallPlace() {
     if (display) return;
     std::string note;
-    std::optional<ScreenRect> place = RecallWindowPlace(WindowMemoryPath(), DisplayBounds(), note);
+    std::optional<ScreenRect> place = RecallWindowPlace(WindowMemoryPath(), DisplayBounds(), Placer(), note);
     if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
     if (!place) return;
     windowPlace = SDL_Rect{place->x, place->y, place->width, place->height};
@@ -270,6 +277,10 @@ void SdlBackend::Impl::RecallPlace() {
 // again after every batch of events.
 void SdlBackend::Impl::ApplyAskedPlace() {
     if (!placeAskedAtMs || !windowPlace || desktop.FullScreen() || !WindowVisible()) return;
+    if (Placer() == WindowPlacer::Desktop) {
+        placeAskedAtMs.reset();  // it has no frame to wait for, and its place is not ours
+        return;
+    }
     int top = 0, left = 0, bottom = 0, right = 0;
     bool frameKnown = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top > 0 || left > 0);
     if (frameKnown) SDL_SetWindowPosition(window, windowPlace->x, windowPlace->y);
@@ -698,11 +709,13 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
 }
 
 // Keys of the display itself; they still reach the form, which ignores them.
+// The settings' keys bind them, as they bind the game's.
 void SdlBackend::Impl::HandleOwnKeys(const SDL_KeyboardEvent& key) {
     if (key.repeat != 0) return;
-    if (key.keysym.sym == SDLK_F11) ToggleFullScreen();
-    if (key.keysym.sym == SDLK_PRINTSCREEN) screenshotWanted = true;
-    if (key.keysym.sym == SDLK_PAUSE) TogglePause();
+    const std::optional<GameAction> action = options.keys.ActionOf(Sdl::KeyCodesOf(key.keysym).sided);
+    if (action == GameAction::FullScreen) ToggleFullScreen();
+    if (action == GameAction::Screenshot) screenshotWanted = true;
+    if (action == GameAction::Pause) TogglePause();
 }
 
 // Pause stops the frames as minimising does, so nothing of a run changes
