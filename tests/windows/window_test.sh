@@ -5,10 +5,12 @@
 # the program is built for the desktop and still writes to a console that
 # starts it; the keys reach the ship; the window's pixels read back from the X screen
 # equal the native headless capture of the frame it shows; F11 switches to
-# full screen and back; Esc ends the run; the recording made in the window
-# replays headless on Linux to the identical trace.
+# full screen and back; PrintScreen saves the frame shown into the Pictures
+# folder, equal to its capture; Pause stops the frames with "Paused" over
+# the picture only, and Pause again goes on; Esc ends the run; the recording
+# made in the window replays headless on Linux to the identical trace.
 set -euo pipefail
-exe=$1 native=$2 work=$3
+exe=$1 native=$2 work=$(realpath -m "$3")
 rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "window test: $*" >&2; exit 1; }
@@ -22,7 +24,9 @@ cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
 trap cleanup EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
+# Debian's openbox takes PrintScreen for itself (scrot): here the program gets it.
+sed '/<keybind key="Print">/,/<\/keybind>/d' /etc/xdg/openbox/rc.xml >"$work/openbox.xml"
+openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
 
@@ -66,12 +70,35 @@ sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "F11 again: ${WIDTH}x$HEIGHT, not 640x480"
 
+# PrintScreen: the frame shown, saved where the program says.
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key Print
+for _ in $(seq 150); do grep -q "screenshot of frame" "$work/run.out" && break; sleep 0.1; done
+said=$(grep -m 1 "screenshot of frame" "$work/run.out" | tr -d '\r') || fail "PrintScreen saved nothing: $(cat "$work/run.out")"
+shot_frame=$(sed -E 's/.*screenshot of frame ([0-9]+) saved to .*/\1/' <<<"$said")
+shot=$(winepath -u "$(sed -E 's/.* saved to (.*)$/\1/' <<<"$said")")
+[ -f "$shot" ] || fail "no picture at $shot ($said)"
+[[ $said == *'\Pictures\lumaris-'*.png ]] || fail "not in the Pictures folder: $said"
+sleep 0.5
+import -window "$window" "$work/notice.png"
+
+# Pause: no frame while it lasts, the last one shown with the text over it.
+xdotool key Pause
+sleep 1
+paused_at=$(lines "$work/window.jsonl")
+sleep 1
+[ "$(lines "$work/window.jsonl")" -eq "$paused_at" ] || fail "frames went on while paused"
+import -window "$window" "$work/paused.png"
+xdotool key Pause
+sleep 1
+[ "$(lines "$work/window.jsonl")" -gt "$paused_at" ] || fail "Pause again did not go on"
+
 xdotool key Escape
 wait "$program" || fail "the run did not end well with Esc: status $?: $(cat "$work/run.out")"
 
 grep -q 'Right' "$work/rec.keys" && grep -q 'Ctrl' "$work/rec.keys" && grep -q 'Up' "$work/rec.keys" ||
   fail "the keys did not reach the ship: $(grep -v '^#' "$work/rec.keys" | awk '{print $2}' | sort -u | tr '\n' ' ')"
-frames=$(seq -s, $((before - 1)) $((after + 1)))
+frames=$(seq -s, $((before - 1)) $((after + 1))),$shot_frame,$paused_at
 "$native" --headless --input "$work/rec.keys" --trace "$work/replay.jsonl" --capture "$work/replay" \
   --capture-frames "$frames"
 cmp "$work/window.jsonl" "$work/replay.jsonl" || fail "the replay's trace differs from the window's"
@@ -81,5 +108,18 @@ for frame in $(seq $((before - 1)) $((after + 1))); do
   [ -f "$picture" ] && cmp -s "$work/screen.rgb" <(convert "png:$picture" rgb:-) && shown=$frame
 done
 [ -n "$shown" ] || fail "the window's pixels equal no capture of frames $frames"
+capture() { printf '%s/replay/%06d.png' "$work" "$1"; }
+cmp -s <(convert "png:$shot" rgb:-) <(convert "png:$(capture "$shot_frame")" rgb:-) ||
+  fail "the screenshot differs from the capture of frame $shot_frame"
+mv "$shot" "$work/"  # out of the user's Pictures folder
+# "Paused" (with the round's lines and the screenshot's notice) differs from
+# the frame only in the band of its box across the picture's middle.
+differing() { compare -metric AE "$@" null: 2>&1 || true; }
+centre_hidden() { convert "$1" -fill black -draw 'rectangle 0 150 640 330' "$2"; }
+[ "$(differing "$work/paused.png" "$(capture "$paused_at")")" -gt 100 ] || fail "no text over the paused picture"
+centre_hidden "$work/paused.png" "$work/paused-rim.png"
+centre_hidden "$(capture "$paused_at")" "$work/frame-rim.png"
+[ "$(differing "$work/paused-rim.png" "$work/frame-rim.png")" -eq 0 ] ||
+  fail "pausing changed the picture outside the band of its text"
 echo "window under wine: keys reached the ship, frame $shown read back from the screen equals its capture," \
-  "F11 and Esc work, $(lines "$work/window.jsonl") frames replayed headless to the identical trace"
+  "F11, PrintScreen (frame $shot_frame), Pause and Esc work, $(lines "$work/window.jsonl") frames replayed headless to the identical trace"

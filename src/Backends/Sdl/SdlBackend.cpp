@@ -15,12 +15,13 @@
 #include "Backends/Sdl/SdlPacer.h"
 #include "Backends/Sdl/SdlPresenter.h"
 #include "Backends/Sdl/SdlScaling.h"
-#include "Backends/Sdl/SdlScreenshot.h"
 #include "Backends/Sdl/SdlText.h"
 #include "Backends/Sdl/SdlWindowWatch.h"
 #include "Backends/Sdl/SdlX11.h"
 #include "Platform/FailureCause.h"
 #include "Platform/KeyMessage.h"
+#include "Platform/OverlayText.h"
+#include "Platform/Screenshot.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/WindowMemory.h"
@@ -36,8 +37,6 @@ constexpr int MaxEventsPerPump = 64;
 constexpr int32_t MaxWindowCoordinate = 16384;
 // The window may be resized and maximised; the picture then fits it.
 constexpr Uint32 WindowFlagsAtStart = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-// How long a notice of the display's own (a saved screenshot) stays shown.
-constexpr Uint32 NoticeMs = 3000;
 // How long a window manager may take to tell the size of its frame.
 constexpr Uint32 RecalledPlaceMs = 2000;
 
@@ -168,8 +167,8 @@ struct SdlBackend::Impl {
     Sdl::FramePacer pacer;
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
-    std::vector<PadKey> padKeys;        // the keys one pad event changed
-    Sdl::ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
+    std::vector<PadKey> padKeys;   // the keys one pad event changed
+    ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
 };
 
 // --- start and end ---------------------------------------------------------------
@@ -522,10 +521,8 @@ void SdlBackend::Impl::DrawText() {
         noticeUntilMs = SDL_GetTicks() + NoticeMs;
     }
     if (!noticeText.empty() && static_cast<int32_t>(SDL_GetTicks() - noticeUntilMs) >= 0) noticeText.clear();
-    if (sceneText.empty() && noticeText.empty() && !paused) return;
-    std::string text = paused ? "Paused" : "";
-    if (!sceneText.empty()) text += (text.empty() ? "" : "\n") + sceneText;
-    if (!noticeText.empty()) text += (text.empty() ? "" : "\n") + noticeText;
+    const std::string text = OverlayText(paused, sceneText, noticeText);
+    if (text.empty()) return;
     presenter.DrawOverlay(textBox.Render(text), textBox.Generation());
 }
 

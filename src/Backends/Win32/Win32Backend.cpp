@@ -4,7 +4,9 @@
 
 #include "Platform/FailureCause.h"
 #include "Platform/KeyMessage.h"
+#include "Platform/OverlayText.h"
 #include "Platform/Signals.h"
+#include "Platform/VirtualKeys.h"
 
 namespace Platform {
 
@@ -73,6 +75,7 @@ void Win32Backend::PollPads() {
 void Win32Backend::Handle(const Win32::Event& event) {
     switch (event.kind) {
         case Win32::EventKind::Key:
+            HandleOwnKeys(event);
             events_.push_back(
                 KeyMessage(event.vk, event.sided, event.down, event.modifiers | padKeys_.ModifierBits(), TheWindow));
             break;
@@ -90,11 +93,47 @@ void Win32Backend::Handle(const Win32::Event& event) {
             events_.push_back(MessageOf(WM_NULL));
             break;
         case Win32::EventKind::Minimized:
+            minimized_ = true;
             LoseDisplay();
-            events_.push_back(MessageOf(WM_SIZE, SIZE_MINIMIZED));
+            // Paused, the frames are stopped already.
+            if (!paused_) events_.push_back(MessageOf(WM_SIZE, SIZE_MINIMIZED));
             break;
-        case Win32::EventKind::Restored: events_.push_back(MessageOf(WM_SIZE, SIZE_RESTORED)); break;
+        case Win32::EventKind::Restored:
+            minimized_ = false;
+            // Paused, the game stays stopped until Pause again.
+            if (!paused_) events_.push_back(MessageOf(WM_SIZE, SIZE_RESTORED));
+            break;
     }
+}
+
+// Keys of the display itself; they still reach the form, which ignores them.
+// Windows keeps PrintScreen's press to itself and sends its release only.
+void Win32Backend::HandleOwnKeys(const Win32::Event& key) {
+    if (key.down && key.vk == VK_PAUSE) TogglePause();
+    if (!key.down && key.vk == VK_SNAPSHOT) screenshotWanted_ = true;
+}
+
+// Pause stops the frames as minimising does, so nothing of a run changes
+// while it lasts; the last picture stays, with "Paused" over it.
+void Win32Backend::TogglePause() {
+    if (minimized_) return;  // nothing runs anyway
+    paused_ = !paused_;
+    events_.push_back(MessageOf(WM_SIZE, paused_ ? SIZE_MINIMIZED : SIZE_RESTORED));
+    ShowText(sceneText_.c_str());
+    Win32::Redraw();
+}
+
+// The lines over the picture: "Paused", the frame's own, and a saved
+// screenshot's notice while it lasts.
+void Win32Backend::ShowText(const char* sceneText) {
+    sceneText_ = sceneText != nullptr ? sceneText : "";
+    const uint64_t now = Win32::NowMicroseconds();
+    if (std::string said = screenshots_.TakeNotice(); !said.empty()) {
+        noticeText_ = said;
+        noticeUntil_ = now + uint64_t{NoticeMs} * 1000;
+    }
+    if (!noticeText_.empty() && now >= noticeUntil_) noticeText_.clear();
+    Win32::SetOverlayText(OverlayText(paused_, sceneText_, noticeText_));
 }
 
 void Win32Backend::LoseDisplay() {
@@ -164,13 +203,19 @@ DisplayStatus Win32Backend::SetMode(uint32_t width, uint32_t height, uint32_t bi
 }
 
 void Win32Backend::Present(const DisplayFrame& frame, bool wait) {
+    ++framesPresented_;
     if (frame.Usable()) {
+        ShowText(frame.overlay);
         const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
         pixels_.resize(count);
         // RGBX bytes; the bitmap wants 0x00RRGGBB words (B, G, R, 0 in memory).
         frame.ToRgbx(reinterpret_cast<uint8_t*>(pixels_.data()));
         for (uint32_t& pixel : pixels_) pixel = (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
         Win32::PresentPixels(pixels_.data(), frame.width, frame.height);
+        if (screenshotWanted_) {
+            screenshotWanted_ = false;
+            screenshots_.Take(frame, framesPresented_);
+        }
     }
     if (!wait) return;
     const uint64_t now = Win32::NowMicroseconds();

@@ -6,16 +6,20 @@
 // clock from QueryPerformanceCounter, the message box is MessageBoxW.
 // Gamepads come through XInput, as the keys Platform/GamepadKeys.h gives
 // them, while the window has the focus. Focus loss and minimising lose the
-// display as full screen did.
+// display as full screen did. PrintScreen saves the shown frame into the
+// Pictures folder (Platform/Screenshot.h); Pause stops the frames as
+// minimising does, with "Paused" over the last picture.
 // Only Win32Window.cpp includes windows.h; this header does not.
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "Backends/Win32/Win32Window.h"
 #include "Platform/Backends.h"
 #include "Platform/GamepadKeys.h"
+#include "Platform/Screenshot.h"
 
 namespace Platform {
 
@@ -59,6 +63,9 @@ private:
     void Handle(const Win32::Event& event);
     void LoseDisplay();
     void PollPads();
+    void HandleOwnKeys(const Win32::Event& key);
+    void TogglePause();
+    void ShowText(const char* sceneText);
 
     Win32Options options_;
     std::deque<TMsg> posted_;  // PostMessage: taken before any event
@@ -75,6 +82,14 @@ private:
     bool dialogOpen_ = false;
     uint64_t lossEpoch_ = 0;
     uint64_t nextFrameAt_ = 0;  // microseconds
+    bool minimized_ = false;
+    bool paused_ = false;            // Pause: frames stopped until Pause again
+    bool screenshotWanted_ = false;  // PrintScreen: save the next frame shown
+    uint64_t framesPresented_ = 0;   // one a flip: the frame's number in a trace
+    std::string sceneText_;          // the frame's own lines (a round's end)
+    std::string noticeText_;         // a saved screenshot's, for a while
+    uint64_t noticeUntil_ = 0;       // microseconds
+    ScreenshotWriter screenshots_;   // saves what PrintScreen took, off the frame loop
 };
 
 }  // namespace Platform

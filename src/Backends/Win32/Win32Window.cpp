@@ -25,6 +25,15 @@ struct State {
     int32_t shownWidth = 0;
     int32_t shownHeight = 0;
     uint32_t background = 0;
+    std::wstring overlayText;  // lines over the picture, or none
+    // The picture with the text drawn in, at the picture's size, while there is text.
+    HDC overlayDc = nullptr;
+    HBITMAP overlayBitmap = nullptr;
+    HGDIOBJ overlayOldBitmap = nullptr;
+    uint32_t* overlayPixels = nullptr;
+    int32_t overlayWidth = 0;
+    int32_t overlayHeight = 0;
+    HFONT font = nullptr;
     bool cursorHidden = false;
     bool minimized = false;
     std::vector<Event>* sink = nullptr;  // while PumpEvents runs
@@ -62,6 +71,14 @@ State& The() {
     static State state;
     return state;
 }
+
+// The text box's sizes in the picture's own pixels; it scales with the picture.
+constexpr int FontPixels = 22;
+constexpr int TextPadding = 10;
+constexpr int LineGap = 4;
+// What of the picture shows through the box, in 256ths.
+constexpr uint32_t BoxShowThrough = 256 - 170;
+constexpr wchar_t TextFont[] = L"Tahoma";
 
 void Emit(const Event& event) {
     State& s = The();
@@ -138,6 +155,114 @@ RECT PictureRect(const RECT& client, int32_t width, int32_t height) {
     return RECT{left, top, left + w, top + h};
 }
 
+BITMAPINFO TopDownInfo(int32_t width, int32_t height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+void FreeOverlay() {
+    State& s = The();
+    if (s.overlayDc != nullptr) {
+        SelectObject(s.overlayDc, s.overlayOldBitmap);
+        DeleteDC(s.overlayDc);
+    }
+    if (s.overlayBitmap != nullptr) DeleteObject(s.overlayBitmap);
+    if (s.font != nullptr) DeleteObject(s.font);
+    s.overlayDc = nullptr;
+    s.overlayBitmap = nullptr;
+    s.overlayPixels = nullptr;
+    s.font = nullptr;
+    s.overlayWidth = s.overlayHeight = 0;
+}
+
+// A bitmap of the shown picture's size with a DC to draw text on it.
+bool OverlaySurface() {
+    State& s = The();
+    if (s.overlayDc != nullptr && s.overlayWidth == s.shownWidth && s.overlayHeight == s.shownHeight) return true;
+    FreeOverlay();
+    BITMAPINFO info = TopDownInfo(s.shownWidth, s.shownHeight);
+    void* bits = nullptr;
+    s.overlayBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    s.overlayDc = CreateCompatibleDC(nullptr);
+    if (s.overlayBitmap == nullptr || s.overlayDc == nullptr || bits == nullptr) {
+        FreeOverlay();
+        return false;
+    }
+    s.overlayOldBitmap = SelectObject(s.overlayDc, s.overlayBitmap);
+    s.overlayPixels = static_cast<uint32_t*>(bits);
+    s.overlayWidth = s.shownWidth;
+    s.overlayHeight = s.shownHeight;
+    s.font = CreateFontW(-FontPixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, TextFont);
+    if (s.font != nullptr) SelectObject(s.overlayDc, s.font);
+    return true;
+}
+
+std::vector<std::wstring> LinesOf(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        if (end > start) lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The box darkens what lies under it, so the picture still shows through.
+void Darken(RECT box) {
+    State& s = The();
+    box.left = std::max<LONG>(box.left, 0), box.top = std::max<LONG>(box.top, 0);
+    box.right = std::min<LONG>(box.right, s.overlayWidth), box.bottom = std::min<LONG>(box.bottom, s.overlayHeight);
+    for (LONG y = box.top; y < box.bottom; ++y)
+        for (LONG x = box.left; x < box.right; ++x) {
+            uint32_t& pixel = s.overlayPixels[static_cast<size_t>(y) * static_cast<size_t>(s.overlayWidth) + x];
+            const uint32_t red = (pixel >> 16 & 0xFF) * BoxShowThrough >> 8;
+            const uint32_t green = (pixel >> 8 & 0xFF) * BoxShowThrough >> 8;
+            const uint32_t blue = (pixel & 0xFF) * BoxShowThrough >> 8;
+            pixel = red << 16 | green << 8 | blue;
+        }
+}
+
+// The shown picture with the text box centred on it, or the picture itself
+// when there is no text (or no bitmap for it).
+const uint32_t* PictureWithText() {
+    State& s = The();
+    if (s.overlayText.empty() || !OverlaySurface()) return s.shown.data();
+    GdiFlush();
+    std::copy(s.shown.begin(), s.shown.end(), s.overlayPixels);
+    const std::vector<std::wstring> lines = LinesOf(s.overlayText);
+    std::vector<SIZE> sizes(lines.size());
+    LONG width = 0, height = 0;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        GetTextExtentPoint32W(s.overlayDc, lines[n].c_str(), static_cast<int>(lines[n].size()), &sizes[n]);
+        width = std::max(width, sizes[n].cx);
+        height += sizes[n].cy + (n == 0 ? 0 : LineGap);
+    }
+    // A line wider than the picture (a long path) loses the middle of its path.
+    const LONG boxW = std::min<LONG>(width + 2 * TextPadding, s.overlayWidth), boxH = height + 2 * TextPadding;
+    const LONG left = (s.overlayWidth - boxW) / 2, top = (s.overlayHeight - boxH) / 2;
+    Darken(RECT{left, top, left + boxW, top + boxH});
+    SetBkMode(s.overlayDc, TRANSPARENT);
+    SetTextColor(s.overlayDc, RGB(255, 255, 255));
+    LONG y = top + TextPadding;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        RECT place{left + TextPadding, y, left + boxW - TextPadding, y + sizes[n].cy};
+        DrawTextW(s.overlayDc, lines[n].c_str(), static_cast<int>(lines[n].size()), &place,
+                  DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+        y += sizes[n].cy + LineGap;
+    }
+    GdiFlush();
+    return s.overlayPixels;
+}
+
 void Draw(HDC dc) {
     State& s = The();
     RECT client{};
@@ -157,18 +282,12 @@ void Draw(HDC dc) {
     for (const RECT& band : bands)
         if (band.right > band.left && band.bottom > band.top) FillRect(dc, &band, bars);
     DeleteObject(bars);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = s.shownWidth;
-    info.bmiHeader.biHeight = -s.shownHeight;  // rows from the top
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownInfo(s.shownWidth, s.shownHeight);
     const int32_t w = picture.right - picture.left, h = picture.bottom - picture.top;
     const bool whole = w % s.shownWidth == 0 && h % s.shownHeight == 0;
     SetStretchBltMode(dc, s.options.smooth && !whole ? HALFTONE : COLORONCOLOR);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchDIBits(dc, picture.left, picture.top, w, h, 0, 0, s.shownWidth, s.shownHeight, s.shown.data(), &info,
+    StretchDIBits(dc, picture.left, picture.top, w, h, 0, 0, s.shownWidth, s.shownHeight, PictureWithText(), &info,
                   DIB_RGB_COLORS, SRCCOPY);
 }
 
@@ -281,6 +400,7 @@ void DestroyMainWindow() {
     if (s.window == nullptr) return;
     DestroyWindow(s.window);
     s.window = nullptr;
+    FreeOverlay();
     timeEndPeriod(1);
 }
 
@@ -332,6 +452,14 @@ void PresentPixels(const uint32_t* pixels, int32_t width, int32_t height) {
     s.shown.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
     s.shownWidth = width;
     s.shownHeight = height;
+    Redraw();
+}
+
+void SetOverlayText(const std::string& text) { The().overlayText = Wide(text); }
+
+void Redraw() {
+    State& s = The();
+    if (s.window == nullptr) return;
     HDC dc = GetDC(s.window);
     Draw(dc);
     ReleaseDC(s.window, dc);

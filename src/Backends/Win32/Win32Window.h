@@ -45,6 +45,13 @@ void WaitForEvents(int32_t timeoutMs);
 
 // Shows rows of 0x00RRGGBB pixels from the top, letterboxed.
 void PresentPixels(const uint32_t* pixels, int32_t width, int32_t height);
+// Lines of UTF-8 text ("\n" between them; "" for none) shown in a dark box
+// over the picture, drawn at the picture's own size so they scale with it;
+// the frames themselves never hold them. Shown from the next present or
+// repaint on.
+void SetOverlayText(const std::string& text);
+// Draws the window again now: the last picture, with the text over it.
+void Redraw();
 
 // The KEYMOD_* bits of the modifiers held on the keyboard now.
 int32_t HeldKeyboardModifiers();
