@@ -94,6 +94,15 @@ bool NamesADevice(const std::string& path) {
     return std::filesystem::is_character_file(path, ignored);
 }
 
+std::string UserSettingsFolder() {
+    // The base directory specification ignores a relative path.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::string(config) + "/lumaris";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') return {};
+    return std::string(home) + "/.config/lumaris";
+}
+
 int ProcessId() { return static_cast<int>(::getpid()); }
 
 // RTLD_NOW: a library built against another program fails here, with the

@@ -120,6 +120,12 @@ bool NamesADevice(const std::string& path) {
     return device;
 }
 
+std::string UserSettingsFolder() {
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    if (appData == nullptr || appData[0] == L'\0') return {};
+    return Utf8OfWide(appData, static_cast<int>(wcslen(appData))) + "\\Lumaris";
+}
+
 int ProcessId() { return _getpid(); }
 
 void* LoadSharedLibrary(const std::string& path, std::string& error) {

@@ -22,7 +22,9 @@ constexpr int32_t WaitSliceMs = 100;
 
 }  // namespace
 
-Win32Backend::Win32Backend(const Win32Options& options) : options_(options) { Win32::StartPads(); }
+Win32Backend::Win32Backend(const Win32Options& options) : options_(options), padKeys_(options.keys) {
+    Win32::StartPads();
+}
 
 Win32Backend::~Win32Backend() { Win32::DestroyMainWindow(); }
 
@@ -32,6 +34,7 @@ HWND Win32Backend::CreateWindow(const WindowDesign& design) {
     window.fullScreen = options_.fullScreen;
     window.scale = options_.windowScale;
     window.smooth = options_.smooth;
+    window.fullScreenKeys = options_.keys.KeysOf(GameAction::FullScreen);
     if (!Win32::CreateMainWindow(design.caption.empty() ? "Lumaris" : design.caption, design.width, design.height,
                                  window))
         return 0;
