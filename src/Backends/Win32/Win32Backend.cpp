@@ -1,6 +1,7 @@
 #include "Backends/Win32/Win32Backend.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "Platform/FailureCause.h"
 #include "Platform/KeyMessage.h"
@@ -110,10 +111,15 @@ void Win32Backend::Handle(const Win32::Event& event) {
 }
 
 // Keys of the display itself; they still reach the form, which ignores them.
-// Windows keeps PrintScreen's press to itself and sends its release only.
+// The settings' keys bind them, as they bind the game's. Windows keeps
+// PrintScreen's press to itself and sends its release only, so that key
+// acts on its release.
 void Win32Backend::HandleOwnKeys(const Win32::Event& key) {
-    if (key.down && key.vk == VK_PAUSE) TogglePause();
-    if (!key.down && key.vk == VK_SNAPSHOT) screenshotWanted_ = true;
+    const bool acts = key.vk == VK_SNAPSHOT ? !key.down : key.down;
+    if (!acts) return;
+    const std::optional<GameAction> action = options_.keys.ActionOf(key.sided);
+    if (action == GameAction::Screenshot) screenshotWanted_ = true;
+    if (action == GameAction::Pause) TogglePause();
 }
 
 // Pause stops the frames as minimising does, so nothing of a run changes
