@@ -105,6 +105,12 @@ std::string UserPicturesFolder();
 // with errno.
 int CreateNewFile(const std::string& path);
 
+// The folder of what this program keeps between runs (the window's place):
+// $XDG_STATE_HOME/lumaris (an absolute one), else ~/.local/state/lumaris; on
+// Windows %LOCALAPPDATA%\Lumaris. Empty when the environment names no such
+// place.
+std::string UserStateFolder();
+
 // The local time of the moment (localtime_r; localtime_s on Windows).
 std::tm LocalTimeOf(std::time_t when);
 

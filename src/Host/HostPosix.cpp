@@ -180,6 +180,15 @@ int CreateNewFile(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+std::string UserStateFolder() {
+    // The base directory specification ignores a relative path.
+    std::string state = Environment("XDG_STATE_HOME");
+    if (!state.empty() && state[0] == '/') return state + "/lumaris";
+    std::string home = Environment("HOME");
+    if (home.empty()) return {};
+    return home + "/.local/state/lumaris";
+}
+
 std::tm LocalTimeOf(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);

@@ -219,6 +219,12 @@ int CreateNewFile(const std::string& path) {
                   _S_IREAD | _S_IWRITE);
 }
 
+std::string UserStateFolder() {
+    const wchar_t* localAppData = _wgetenv(L"LOCALAPPDATA");
+    if (localAppData == nullptr || localAppData[0] == L'\0') return {};
+    return Utf8OfWide(localAppData, static_cast<int>(wcslen(localAppData))) + "\\Lumaris";
+}
+
 std::tm LocalTimeOf(std::time_t when) {
     std::tm local{};
     localtime_s(&local, &when);

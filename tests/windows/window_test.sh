@@ -7,8 +7,12 @@
 # equal the native headless capture of the frame it shows; F11 switches to
 # full screen and back; PrintScreen saves the frame shown into the Pictures
 # folder, equal to its capture; Pause stops the frames with "Paused" over
-# the picture only, and Pause again goes on; Esc ends the run; the recording
-# made in the window replays headless on Linux to the identical trace.
+# the picture only, and Pause again goes on; a resized window fits the
+# picture to it; Esc ends the run; the recording made in the window replays
+# headless on Linux to the identical trace. A second run opens where the
+# first ended, paced at --fps 30, with --integer-scale's picture at 1:1 in
+# the middle, and says a missing --display is missing; a third, with
+# --no-vsync, runs faster than 60 frames a second.
 set -euo pipefail
 exe=$1 native=$2 work=$(realpath -m "$3")
 rm -rf "$work"
@@ -37,6 +41,10 @@ sleep 1
 timeout 120 wine "$(dirname "$exe")/lumaris_tests.exe" --gtest_filter='*OnDisplayTest.*' >"$work/on-display.log" 2>&1 ||
   fail "the tests on the display failed: $(grep -A8 Failure "$work/on-display.log")"
 grep -q "^\[  PASSED  \] [1-9]" "$work/on-display.log" || fail "no test ran on the display"
+
+# The window's place from an earlier run in this prefix would move it.
+state=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')")/Lumaris
+rm -f "$state/window.conf"
 
 timeout 120 wine "$exe" --window --scale 1 --record "$work/rec.keys" --trace "$work/window.jsonl" \
   >"$work/run.out" 2>&1 &
@@ -93,6 +101,17 @@ xdotool key Pause
 sleep 1
 [ "$(lines "$work/window.jsonl")" -gt "$paused_at" ] || fail "Pause again did not go on"
 
+# Resized, the picture fits the window with its proportions: 800 x 600 in
+# the middle of 1000 x 600, black bars beside it.
+xdotool windowsize "$window" 1000 600
+sleep 1
+import -window "$window" "$work/resized.png"
+lightest() { convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:; }
+[ "$(identify -format %wx%h "$work/resized.png")" = 1000x600 ] || fail "resized to $(identify "$work/resized.png")"
+[ "$(lightest "$work/resized.png" 100x600+0+0)" = 0 ] && [ "$(lightest "$work/resized.png" 100x600+900+0)" = 0 ] ||
+  fail "no black bars beside the fitted picture"
+[ "$(lightest "$work/resized.png" 800x600+100+0)" != 0 ] || fail "no picture in the resized window"
+
 xdotool key Escape
 wait "$program" || fail "the run did not end well with Esc: status $?: $(cat "$work/run.out")"
 
@@ -121,5 +140,47 @@ centre_hidden "$work/paused.png" "$work/paused-rim.png"
 centre_hidden "$(capture "$paused_at")" "$work/frame-rim.png"
 [ "$(differing "$work/paused-rim.png" "$work/frame-rim.png")" -eq 0 ] ||
   fail "pausing changed the picture outside the band of its text"
+grep -q '^width = 1000$' "$state/window.conf" && grep -q '^height = 600$' "$state/window.conf" ||
+  fail "the window's place was not remembered: $(cat "$state/window.conf" 2>&1)"
+
+# Where the first run ended, 30 frames a second, the picture whole at 1:1.
+timeout 120 wine "$exe" --window --integer-scale --fps 30 --display 7 --record "$work/second.keys" \
+  --trace "$work/second.jsonl" >"$work/second.out" 2>&1 &
+program=$!
+for _ in $(seq 600); do [ "$(lines "$work/second.jsonl")" -ge 30 ] && break; sleep 0.1; done
+window=$(xdotool search --name '^Lumaris$' | head -n 1)
+[ -n "$window" ] || fail "no second window: $(cat "$work/second.out")"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 600 ] || fail "the second window is ${WIDTH}x$HEIGHT, not the remembered 1000x600"
+before=$(lines "$work/second.jsonl")
+import -window "$window" "$work/second.png"
+after=$(lines "$work/second.jsonl")
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key Escape
+wait "$program" || fail "the second run did not end well: $(cat "$work/second.out")"
+grep -q "there is no display 7" "$work/second.out" || fail "a missing display was not reported: $(cat "$work/second.out")"
+# Ticks of the frames: 30 a second is 33.3 ms a frame.
+pace() { grep -o '"tick":[0-9]*' "$1" | cut -d: -f2 | awk 'NR==1{first=$1} {last=$1; n=NR} END{printf "%d", (last-first)*10/(n-1)}'; }
+tenths=$(pace "$work/second.jsonl")
+[ "$tenths" -ge 310 ] && [ "$tenths" -le 360 ] || fail "--fps 30 gave frames $((tenths / 10)).$((tenths % 10)) ms apart"
+"$native" --headless --input "$work/second.keys" --capture "$work/second" \
+  --capture-frames "$(seq -s, $((before - 1)) $((after + 1)))"
+convert "$work/second.png" -crop 640x480+180+60 +repage rgb:"$work/second.rgb"
+whole=""
+for frame in $(seq $((before - 1)) $((after + 1))); do
+  picture=$work/second/$(printf '%06d' "$frame").png
+  [ -f "$picture" ] && cmp -s "$work/second.rgb" <(convert "png:$picture" rgb:-) && whole=$frame
+done
+[ -n "$whole" ] || fail "--integer-scale did not show the picture at 1:1 in the middle of the window"
+
+# Unpaced: 300 frames well faster than 60 a second.
+timeout 120 wine "$exe" --window --no-vsync --frames 300 --trace "$work/unpaced.jsonl" >"$work/unpaced.out" 2>&1 ||
+  fail "the unpaced run failed: $(cat "$work/unpaced.out")"
+unpaced=$(pace "$work/unpaced.jsonl")
+[ "$unpaced" -lt 100 ] || fail "--no-vsync gave frames $((unpaced / 10)).$((unpaced % 10)) ms apart"
+
 echo "window under wine: keys reached the ship, frame $shown read back from the screen equals its capture," \
-  "F11, PrintScreen (frame $shot_frame), Pause and Esc work, $(lines "$work/window.jsonl") frames replayed headless to the identical trace"
+  "F11, PrintScreen (frame $shot_frame), Pause, resizing and Esc work, the place is remembered," \
+  "--integer-scale showed frame $whole at 1:1, frames $((tenths / 10)).$((tenths % 10)) ms apart at --fps 30" \
+  "and $((unpaced / 10)).$((unpaced % 10)) ms with --no-vsync, $(lines "$work/window.jsonl") frames replayed" \
+  "headless to the identical trace"

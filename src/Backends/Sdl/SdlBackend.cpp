@@ -14,13 +14,13 @@
 #include "Backends/Sdl/SdlKeys.h"
 #include "Backends/Sdl/SdlPacer.h"
 #include "Backends/Sdl/SdlPresenter.h"
-#include "Backends/Sdl/SdlScaling.h"
 #include "Backends/Sdl/SdlText.h"
 #include "Backends/Sdl/SdlWindowWatch.h"
 #include "Backends/Sdl/SdlX11.h"
 #include "Platform/FailureCause.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/OverlayText.h"
+#include "Platform/PictureScaling.h"
 #include "Platform/Screenshot.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
@@ -171,7 +171,7 @@ struct SdlBackend::Impl {
     Sdl::TextBox textBox;
 
     Sdl::Presenter presenter;
-    Sdl::FramePacer pacer;
+    FramePacer pacer{Sdl::SystemPacerClock()};
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
     std::vector<PadKey> padKeys;   // the keys one pad event changed
@@ -433,7 +433,7 @@ void SdlBackend::Impl::PlaceWindow() {
     int on = display.value_or(std::max(SDL_GetWindowDisplayIndex(window), 0));
     SDL_Rect usable{0, 0, pictureWidth, pictureHeight};
     if (SDL_GetDisplayUsableBounds(on, &usable) != 0) SDL_GetDisplayBounds(on, &usable);
-    int scale = Sdl::WindowScale(options.windowScale, usable.w, usable.h, pictureWidth, pictureHeight);
+    int scale = WindowScale(options.windowScale, usable.w, usable.h, pictureWidth, pictureHeight);
     SDL_SetWindowSize(window, ClampSize(pictureWidth * scale), ClampSize(pictureHeight * scale));
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(on), SDL_WINDOWPOS_CENTERED_DISPLAY(on));
 }

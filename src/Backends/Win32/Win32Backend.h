@@ -6,18 +6,23 @@
 // clock from QueryPerformanceCounter, the message box is MessageBoxW.
 // Gamepads come through XInput, as the keys Platform/GamepadKeys.h gives
 // them, while the window has the focus. Focus loss and minimising lose the
-// display as full screen did. PrintScreen saves the shown frame into the
+// display as full screen did. Frames are paced by Platform/FramePacer.h;
+// the window may be resized and maximised, the picture fitted to it
+// (Platform/PictureScaling.h), and an ordinary window's place is remembered
+// for the next run (Platform/WindowMemory.h). PrintScreen saves the shown frame into the
 // Pictures folder (Platform/Screenshot.h); Pause stops the frames as
 // minimising does, with "Paused" over the last picture.
 // Only Win32Window.cpp includes windows.h; this header does not.
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Backends/Win32/Win32Window.h"
 #include "Platform/Backends.h"
+#include "Platform/FramePacer.h"
 #include "Platform/GamepadKeys.h"
 #include "Platform/Screenshot.h"
 
@@ -27,7 +32,11 @@ struct Win32Options {
     bool fullScreen = true;
     bool smooth = false;
     int32_t windowScale = 1;
-    KeyBindings keys;  // the settings' buttons of the pads and keys of full screen
+    bool integerScale = false;  // the picture in whole multiples of its size only
+    int32_t display = -1;       // the monitor to open on, from 0 (the primary one); below 0: Windows' choice
+    bool vsync = true;          // false: frames are shown as fast as they come, unpaced
+    int32_t fps = 60;           // frames a second; 0 (PaceOfDisplay): the monitor's refresh
+    KeyBindings keys;           // the settings' buttons of the pads and keys of full screen
 };
 
 class Win32Backend final : public SystemBackend, public DisplayBackend {
@@ -67,6 +76,9 @@ private:
     void HandleOwnKeys(const Win32::Event& key);
     void TogglePause();
     void ShowText(const char* sceneText);
+    std::optional<ScreenRect> ChosenMonitor() const;
+    std::optional<ScreenRect> RecalledPlace() const;
+    void RememberPlace();
 
     Win32Options options_;
     std::deque<TMsg> posted_;  // PostMessage: taken before any event
@@ -82,7 +94,7 @@ private:
     bool displayHeld_ = true;
     bool dialogOpen_ = false;
     uint64_t lossEpoch_ = 0;
-    uint64_t nextFrameAt_ = 0;  // microseconds
+    FramePacer pacer_;
     bool minimized_ = false;
     bool paused_ = false;            // Pause: frames stopped until Pause again
     bool screenshotWanted_ = false;  // PrintScreen: save the next frame shown

@@ -5,10 +5,12 @@
 // Win32Window.cpp includes it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/PadControls.h"
+#include "Platform/WindowMemory.h"
 
 namespace Platform::Win32 {
 
@@ -23,9 +25,15 @@ struct Event {
 };
 
 struct WindowOptions {
-    bool fullScreen = true;           // a borderless window covering the monitor
-    int32_t scale = 1;                // of the picture in a window
-    bool smooth = false;              // scaling: nearest pixel or smoothed
+    bool fullScreen = true;     // a borderless window covering the monitor
+    int32_t scale = 1;          // of the picture in a window
+    bool smooth = false;        // scaling: nearest pixel or smoothed
+    bool integerScale = false;  // the picture in whole multiples of its size only
+    // The monitor to open on (one of MonitorBounds()), else the one Windows picks.
+    std::optional<ScreenRect> monitor;
+    // The window's inner area the first time it is an ordinary window (the
+    // last run's), else the scale's size at the place Windows picks.
+    std::optional<ScreenRect> place;
     std::vector<int> fullScreenKeys;  // the keys that switch (the sided codes the settings bind)
 };
 
@@ -38,6 +46,14 @@ void SetWindowLook(uint32_t colorBgr, bool cursorHidden);
 void SetPictureSize(int32_t width, int32_t height);
 // Between full screen and a window at the integer scale (F11).
 void ToggleFullScreen();
+
+// The monitors' bounds in desktop coordinates, the primary one first.
+std::vector<ScreenRect> MonitorBounds();
+// The window's inner area while it is an ordinary window on the desktop:
+// not full screen, maximised or minimised.
+std::optional<ScreenRect> OrdinaryWindowPlace();
+// The refresh of the window's monitor in Hz, or 0 when Windows does not say.
+int RefreshRate();
 
 // Takes what the window system has for us into events; never blocks.
 void PumpEvents(std::vector<Event>& events);
