@@ -7,6 +7,7 @@
 
 #include "Backends/Headless/HeadlessBackend.h"
 #include "Host/Host.h"
+#include "Platform/BackendModule.h"
 #include "Platform/FrameSink.h"
 #include "Platform/Signals.h"
 #include "Run/Benchmark.h"
@@ -14,6 +15,7 @@
 #include "Run/Options.h"
 #include "Run/OutputFiles.h"
 #include "Run/Program.h"
+#include "Run/Settings.h"
 #include "Run/StandardOutput.h"
 #include "Run/Verify.h"
 #ifdef LUMARIS_HAVE_SDL
@@ -27,6 +29,7 @@
 #endif
 #ifdef LUMARIS_HAVE_WIN32
 #include "Backends/Win32/Win32Backend.h"
+#include "Backends/Win32/Win32Window.h"
 #endif
 
 namespace {
@@ -80,6 +83,7 @@ Platform::SdlOptions SdlOptionsOf(const Run::Options& options) {
     sdl.vsync = options.vsync;
     sdl.fps = static_cast<int32_t>(options.fps);
     sdl.appId = LUMARIS_APP_ID;
+    sdl.keys = options.keys;
     return sdl;
 }
 
@@ -89,23 +93,67 @@ std::unique_ptr<Platform::WindowBackend> OpenWindowBackend(const Run::Options& o
     auto* open = Platform::LoadModuleEntryOf<Platform::SdlModuleEntry>(
         Platform::SdlModuleFile, Platform::SdlModuleEntryName, LUMARIS_MODULE_STAMP, error);
     if (open == nullptr) {
-        Platform::ReportModuleFailure("no window can be shown: " + error +
-                                      ". Reinstall Lumaris; --headless runs without it.");
+        Platform::ReportStartFailure("no window can be shown: " + error +
+                                     ". Reinstall Lumaris; --headless runs without it.");
         return nullptr;
     }
     return std::unique_ptr<Platform::WindowBackend>(open(SdlOptionsOf(options)));
 }
 #endif
 
+// A bad settings file ends the start. A run that shows nothing is started
+// from a terminal or a script; one that would show a window may be started
+// from a desktop, where nobody reads standard error, so a box says it too.
+void ReportSettingsFailure(const std::string& error, const Run::Options& options) {
+    const bool shows =
+        options.display != Run::DisplayMode::Headless && !options.benchmark && options.verifyFile.empty();
+#if defined(LUMARIS_HAVE_SDL)
+    if (shows) {
+        Platform::ReportStartFailure(error);
+        return;
+    }
+#endif
+    Fail(error);
+#if defined(LUMARIS_HAVE_WIN32)
+    if (shows) Platform::Win32::ShowErrorBox("Lumaris", error);
+#endif
+    static_cast<void>(shows);
+}
+
+// The options of the command line over the settings file's: nothing when
+// either is bad, once the user was told why.
+// status: the exit status then.
+std::optional<Run::Options> ReadOptions(const std::vector<std::string>& args, int& status) {
+    std::string error;
+    status = 2;
+    std::optional<Run::Options> options = Run::ParseOptions(args, error);
+    if (!options) {
+        Fail(error);
+        return std::nullopt;
+    }
+    if (options->version || options->help || options->printConfig) {
+        const std::string text = options->version ? "lumaris " LUMARIS_VERSION "\n"
+                                 : options->help  ? Run::UsageText()
+                                                  : Run::DefaultSettingsText();
+        status = Run::WriteStandardOutput(text, error) ? 0 : Fail(error);
+        return std::nullopt;
+    }
+    const bool named = !options->configFile.empty();
+    std::optional<Run::Options> settings =
+        Run::LoadSettings(named ? options->configFile : Run::DefaultSettingsPath(), named, error);
+    if (!settings) {
+        ReportSettingsFailure(error, *options);
+        return std::nullopt;
+    }
+    return Run::ParseOptions(args, *settings, error);
+}
+
 int RunLumaris(int argc, char** argv) {
     Platform::IgnoreWriteSignals();
     std::string error;
-    std::optional<Run::Options> options = Run::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!options) return Fail(error);
-    if (options->version || options->help) {
-        const std::string text = options->version ? "lumaris " LUMARIS_VERSION "\n" : Run::UsageText();
-        return Run::WriteStandardOutput(text, error) ? 0 : Fail(error);
-    }
+    int status = 0;
+    std::optional<Run::Options> options = ReadOptions(std::vector<std::string>(argv + 1, argv + argc), status);
+    if (!options) return status;
     if (std::optional<std::string> clash = Run::FindFileClash(*options)) return Fail(*clash);
     std::optional<Run::KeyScript> script;
     if (!options->inputFile.empty()) {
@@ -145,6 +193,7 @@ int RunLumaris(int argc, char** argv) {
     win32.fullScreen = options->display == Run::DisplayMode::FullScreen;
     win32.smooth = options->scaleFilter == Run::ScaleFilter::Linear;
     win32.windowScale = static_cast<int32_t>(options->windowScale);
+    win32.keys = options->keys;
     Platform::Win32Backend window(win32);
     return Run::RunProgram(*options, input, Run::Backends{&window, &window, video.get()});
 #else

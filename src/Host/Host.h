@@ -37,6 +37,11 @@ std::string ExecutablePath();
 
 int ProcessId();
 
+// The folder of the user's settings for this program: $XDG_CONFIG_HOME/lumaris
+// (an absolute one), else ~/.config/lumaris; on Windows %APPDATA%\Lumaris.
+// Empty when the environment names no such place.
+std::string UserSettingsFolder();
+
 // A shared library loaded for the rest of the run, every symbol bound at
 // once (dlopen; LoadLibrary on Windows): its handle, or null with error set
 // to the loader's reason. The library is never unloaded: what it started

@@ -9,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -38,6 +39,15 @@ std::string ExecutablePath() {
 bool NamesADevice(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::is_character_file(path, ignored);
+}
+
+std::string UserSettingsFolder() {
+    // The base directory specification ignores a relative path.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::string(config) + "/lumaris";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') return {};
+    return std::string(home) + "/.config/lumaris";
 }
 
 int ProcessId() { return static_cast<int>(::getpid()); }

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,12 @@ bool NamesADevice(const std::string& path) {
     bool device = _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFCHR;
     _close(fd);
     return device;
+}
+
+std::string UserSettingsFolder() {
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    if (appData == nullptr || appData[0] == L'\0') return {};
+    return Utf8OfWide(appData, static_cast<int>(wcslen(appData))) + "\\Lumaris";
 }
 
 int ProcessId() { return _getpid(); }

@@ -53,7 +53,7 @@ void* LoadModuleEntry(const std::string& fileName, const char* entry, const std:
     return found;
 }
 
-void ReportModuleFailure(const std::string& message) {
+void ReportStartFailure(const std::string& message) {
     std::fprintf(stderr, "lumaris: %s\n", message.c_str());
     if (!StartedFromDesktop()) return;
     // No markup: a path may hold '&' or '<'.

@@ -17,7 +17,7 @@ namespace Platform {
 // is refused, not called. The interface's number is raised whenever what
 // passes through an entry point changes (the backend interfaces, the
 // options, the frame). Expanded where LUMARIS_VERSION is defined.
-#define LUMARIS_MODULE_STAMP "lumaris module interface 1, version " LUMARIS_VERSION
+#define LUMARIS_MODULE_STAMP "lumaris module interface 2, version " LUMARIS_VERSION
 inline constexpr char ModuleStampSymbol[] = "LumarisModuleStamp";
 
 // A window backend a module made: one object behind both interfaces,
@@ -45,10 +45,10 @@ Entry* LoadModuleEntryOf(const std::string& fileName, const char* entry, const s
     return reinterpret_cast<Entry*>(LoadModuleEntry(fileName, entry, stamp, error));
 }
 
-// Says why a module could not be loaded where the user will see it:
-// standard error, and when the program was started from a desktop (no
+// Says why the program cannot start (a module that cannot be loaded, a bad
+// settings line) where the user will see it: standard error, and when the program was started from a desktop (no
 // terminal reads standard error) an error box by zenity, which needs none of
 // the window's libraries.
-void ReportModuleFailure(const std::string& message);
+void ReportStartFailure(const std::string& message);
 
 }  // namespace Platform

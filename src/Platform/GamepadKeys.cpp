@@ -5,16 +5,11 @@
 
 namespace Platform {
 
-namespace {
-
-constexpr int KeyOfControl[PadControlCount] = {
-    VK_LEFT,    VK_RIGHT,  VK_UP,    VK_DOWN,  // d-pad
-    VK_LEFT,    VK_RIGHT,  VK_UP,    VK_DOWN,  // left stick
-    VK_CONTROL, VK_MENU,   VK_SHIFT,           // A, B, X
-    VK_ESCAPE,  VK_ESCAPE,                     // Start, Back
-};
-
-}  // namespace
+PadKeys::PadKeys(const KeyBindings& bindings) {
+    for (int control = 0; control < PadControlCount; ++control)
+        if (std::optional<GameAction> action = bindings.ActionOf(static_cast<PadControl>(control)))
+            keyOfControl_[control] = InfoOf(*action).key;
+}
 
 void SetStickAxis(PadControls& held, bool vertical, int32_t value) {
     const bool low = value<-StickDeadZone, high = value> StickDeadZone;
@@ -26,10 +21,10 @@ void PadKeys::Publish(const std::vector<PadControls>& pads, std::vector<PadKey>&
     std::array<bool, 256> wanted{};
     for (const PadControls& held : pads)
         for (int control = 0; control < PadControlCount; ++control)
-            if (held[control]) wanted[KeyOfControl[control]] = true;
+            if (held[control]) wanted[keyOfControl_[control]] = true;
     for (int control = 0; control < PadControlCount; ++control) {
-        const int vk = KeyOfControl[control];
-        if (wanted[vk] == published_[vk]) continue;
+        const int vk = keyOfControl_[control];
+        if (vk == 0 || wanted[vk] == published_[vk]) continue;
         published_[vk] = wanted[vk];
         changed.push_back(PadKey{vk, wanted[vk]});
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/KeyBindings.h"
 #include "Platform/Messages.h"
 #include "Platform/PadControls.h"
 #include "Platform/Types.h"
@@ -25,6 +26,8 @@ struct PadKey {
 
 class PadKeys {
 public:
+    // The buttons mean the keys of the actions the settings bind them to.
+    explicit PadKeys(const KeyBindings& bindings = KeyBindings());
     // A key is held while any control of any pad that means it is held: the
     // keys that changed since the last call are added to changed.
     void Publish(const std::vector<PadControls>& pads, std::vector<PadKey>& changed);
@@ -34,7 +37,8 @@ public:
     void Clear() { published_.fill(false); }
 
 private:
-    std::array<bool, 256> published_{};  // by virtual key: what the pads were last reported to hold
+    std::array<int, PadControlCount> keyOfControl_{};  // 0: a button of no action
+    std::array<bool, 256> published_{};                // by virtual key: what the pads were last reported to hold
 };
 
 // The message of a pad's key. A holds the ship's Ctrl (the keyboard's key);

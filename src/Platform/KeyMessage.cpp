@@ -12,6 +12,15 @@ constexpr int32_t ModifierMask = KEYMOD_SHIFT | KEYMOD_CTRL | KEYMOD_ALT;
 constexpr int SidedShift = 8;
 constexpr int32_t SidedMask = 0xFF;
 constexpr int32_t FromPad = 0x10000;
+constexpr int32_t FromPlayed = 0x20000;
+
+int32_t SourceBits(KeySource source) {
+    switch (source) {
+        case KeySource::Pad: return FromPad;
+        case KeySource::Played: return FromPlayed;
+        default: return 0;
+    }
+}
 
 }  // namespace
 
@@ -20,8 +29,7 @@ TMsg KeyMessage(int vk, int sided, bool down, int32_t modifiers, HWND window, Ke
     TMsg msg;
     msg.message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     msg.wParam = static_cast<uint32_t>(vk);
-    msg.lParam =
-        (modifiers & ModifierMask) | ((sided & SidedMask) << SidedShift) | (source == KeySource::Pad ? FromPad : 0);
+    msg.lParam = (modifiers & ModifierMask) | ((sided & SidedMask) << SidedShift) | SourceBits(source);
     msg.window = window;
     return msg;
 }
@@ -39,7 +47,9 @@ std::optional<KeyTransition> KeyTransitionOf(const TMsg& msg) {
     key.sided = (msg.lParam >> SidedShift) & SidedMask;
     // A message made elsewhere with the modifiers alone names the key once.
     if (key.sided == 0) key.sided = key.vk;
-    key.source = (msg.lParam & FromPad) != 0 ? KeySource::Pad : KeySource::Keyboard;
+    key.source = (msg.lParam & FromPad) != 0      ? KeySource::Pad
+                 : (msg.lParam & FromPlayed) != 0 ? KeySource::Played
+                                                  : KeySource::Keyboard;
     return key;
 }
 

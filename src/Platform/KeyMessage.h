@@ -9,8 +9,9 @@
 
 namespace Platform {
 
-// Where a key was held: a gamepad holds its keys in a layer of its own.
-enum class KeySource { Keyboard, Pad };
+// Where a key was held: a gamepad holds its keys in a layer of its own; a
+// played input's keys are the game's own codes already, never rebound.
+enum class KeySource { Keyboard, Pad, Played };
 
 // A key message taken apart again.
 struct KeyTransition {

@@ -1,5 +1,6 @@
 #include "Platform/Presentation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
@@ -56,12 +57,14 @@ void WidenRow(const uint8_t* from, uint8_t* to, int32_t width, uint32_t fill) {
     WidenRowWords(from, to, width, fill);
 }
 
+uint32_t PlacedPixel(const uint8_t* from, int redByte, const Layout32& layout) {
+    return (uint32_t{from[redByte]} << layout.redShift) | (uint32_t{from[1]} << layout.greenShift) |
+           (uint32_t{from[2 - redByte]} << layout.blueShift) | layout.fill;
+}
+
 // Any other placement of the channels, one pixel at a time.
 void PlaceRow(const uint8_t* from, uint8_t* to, int32_t width, int redByte, const Layout32& layout) {
-    const int blueByte = 2 - redByte;
-    for (int32_t x = 0; x < width; ++x, from += 3, to += 4)
-        Store32(to, (uint32_t{from[redByte]} << layout.redShift) | (uint32_t{from[1]} << layout.greenShift) |
-                        (uint32_t{from[blueByte]} << layout.blueShift) | layout.fill);
+    for (int32_t x = 0; x < width; ++x, from += 3, to += 4) Store32(to, PlacedPixel(from, redByte, layout));
 }
 
 #ifdef LUMARIS_X86_SHUFFLE
@@ -106,13 +109,18 @@ void BuildMasks(const BytePlan& plan, int32_t scale, ShuffleMasks& masks) {
         }
 }
 
+uint32_t PlannedPixel(const uint8_t* from, const BytePlan& plan, uint32_t fill) {
+    uint32_t word = fill;
+    for (int b = 0; b < 4; ++b)
+        if (plan.from[b] >= 0) word |= uint32_t{from[plan.from[b]]} << (8 * b);
+    return word;
+}
+
 // The last pixels of a row, one at a time, onto every output row.
 void FinishRow(const uint8_t* from, uint8_t* to, int32_t targetPitch, int32_t count, int32_t scale,
                const BytePlan& plan, uint32_t fill) {
     for (int32_t x = 0; x < count; ++x, from += 3) {
-        uint32_t word = fill;
-        for (int b = 0; b < 4; ++b)
-            if (plan.from[b] >= 0) word |= uint32_t{from[plan.from[b]]} << (8 * b);
+        const uint32_t word = PlannedPixel(from, plan, fill);
         for (int32_t r = 0; r < scale; ++r)
             for (int32_t k = 0; k < scale; ++k)
                 Store32(to + static_cast<ptrdiff_t>(r) * targetPitch + 4 * (x * scale + k), word);
@@ -199,6 +207,94 @@ __attribute__((target("avx2"))) void ScaleRowsAvx2(const uint8_t* source, int32_
     }
 }
 
+// What a fitted group's offsets gain to become a shuffle mask: each target
+// byte's channel within its pixel, or -128 for the fill, which keeps the
+// mask's top bit set so the shuffle gives zero there.
+struct FitPattern {
+    alignas(16) int8_t bytes[16];
+};
+
+FitPattern PatternOf(const BytePlan& plan) {
+    FitPattern pattern;
+    for (int q = 0; q < 4; ++q)
+        for (int b = 0; b < 4; ++b) pattern.bytes[4 * q + b] = plan.from[b] < 0 ? int8_t{-128} : plan.from[b];
+    return pattern;
+}
+
+// The output pixels after the last whole group, one at a time, onto every
+// output row of the source row.
+void FinishFittedRow(const FitPlan& fit, const uint8_t* source, uint8_t* target, int32_t targetPitch, int32_t rows,
+                     const BytePlan& plan, uint32_t fill) {
+    for (int32_t x = 4 * fit.GroupCount(); x < fit.OutWidth(); ++x) {
+        const uint32_t word = PlannedPixel(source + 3 * fit.ColumnOf(x), plan, fill);
+        for (int32_t r = 0; r < rows; ++r) Store32(target + static_cast<ptrdiff_t>(r) * targetPitch + 4 * x, word);
+    }
+}
+
+__attribute__((target("ssse3"))) __m128i FittedGroup(const uint8_t* source, const FitPlan& fit, int32_t group,
+                                                     __m128i pattern, __m128i filled) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + fit.LoadAt(group)));
+    const __m128i offsets = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fit.Offsets(group)));
+    return _mm_or_si128(_mm_shuffle_epi8(in, _mm_add_epi8(offsets, pattern)), filled);
+}
+
+__attribute__((target("ssse3"))) void FitRowsSsse3(const FitPlan& fit, const uint8_t* source, int32_t sourcePitch,
+                                                   uint8_t* target, int32_t targetPitch, const BytePlan& plan,
+                                                   uint32_t fill) {
+    const FitPattern bytes = PatternOf(plan);
+    const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes.bytes));
+    const __m128i filled = _mm_set1_epi32(static_cast<int>(fill));
+    const int32_t groups = fit.GroupCount();
+    for (int32_t y = 0; y < fit.Height(); ++y, source += sourcePitch) {
+        const int32_t rows = fit.RowsOf(y);
+        if (rows == 0) continue;
+        for (int32_t g = 0; g < groups; ++g) {
+            const __m128i out = FittedGroup(source, fit, g, pattern, filled);
+            uint8_t* row = target + 16 * g;
+            for (int32_t r = 0; r < rows; ++r, row += targetPitch)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row), out);
+        }
+        FinishFittedRow(fit, source, target, targetPitch, rows, plan, fill);
+        target += static_cast<ptrdiff_t>(targetPitch) * rows;
+    }
+}
+
+// Two groups at a time: one in each lane, their offsets 32 bytes in a row.
+__attribute__((target("avx2"))) void FitRowsAvx2(const FitPlan& fit, const uint8_t* source, int32_t sourcePitch,
+                                                 uint8_t* target, int32_t targetPitch, const BytePlan& plan,
+                                                 uint32_t fill) {
+    const FitPattern bytes = PatternOf(plan);
+    const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes.bytes));
+    const __m256i patterns = _mm256_broadcastsi128_si256(pattern);
+    const __m128i filled = _mm_set1_epi32(static_cast<int>(fill));
+    const __m256i filledBoth = _mm256_set1_epi32(static_cast<int>(fill));
+    const int32_t groups = fit.GroupCount();
+    for (int32_t y = 0; y < fit.Height(); ++y, source += sourcePitch) {
+        const int32_t rows = fit.RowsOf(y);
+        if (rows == 0) continue;
+        int32_t g = 0;
+        for (; g + 2 <= groups; g += 2) {
+            const __m256i in = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + fit.LoadAt(g)))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + fit.LoadAt(g + 1))), 1);
+            const __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fit.Offsets(g)));
+            const __m256i out =
+                _mm256_or_si256(_mm256_shuffle_epi8(in, _mm256_add_epi8(offsets, patterns)), filledBoth);
+            uint8_t* row = target + 16 * g;
+            for (int32_t r = 0; r < rows; ++r, row += targetPitch)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), out);
+        }
+        if (g < groups) {
+            const __m128i out = FittedGroup(source, fit, g, pattern, filled);
+            uint8_t* row = target + 16 * g;
+            for (int32_t r = 0; r < rows; ++r, row += targetPitch)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row), out);
+        }
+        FinishFittedRow(fit, source, target, targetPitch, rows, plan, fill);
+        target += static_cast<ptrdiff_t>(targetPitch) * rows;
+    }
+}
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -239,6 +335,21 @@ void ScaleRowsPlain(const uint8_t* source, int32_t sourcePitch, bool redLow, uin
         }
         target += targetPitch;
         for (int32_t k = 1; k < scale; ++k, target += targetPitch) std::memcpy(target, first, rowBytes);
+    }
+}
+
+void FitRowsPlain(const FitPlan& fit, const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target,
+                  int32_t targetPitch, const Layout32& layout) {
+    const int redByte = redLow ? 0 : 2;
+    const size_t rowBytes = static_cast<size_t>(fit.OutWidth()) * 4;
+    for (int32_t y = 0; y < fit.Height(); ++y, source += sourcePitch) {
+        const int32_t rows = fit.RowsOf(y);
+        if (rows == 0) continue;
+        uint8_t* first = target;
+        for (int32_t x = 0; x < fit.OutWidth(); ++x)
+            Store32(first + 4 * x, PlacedPixel(source + 3 * fit.ColumnOf(x), redByte, layout));
+        target += targetPitch;
+        for (int32_t k = 1; k < rows; ++k, target += targetPitch) std::memcpy(target, first, rowBytes);
     }
 }
 
@@ -283,6 +394,69 @@ void Convert24To32ScaledWith(ConvertKernel kernel, const uint8_t* source, int32_
     (void)kernel;
 #endif
     ScaleRowsPlain(source, sourcePitch, redLow, target, targetPitch, width, height, scale, layout);
+}
+
+// --- fitted -------------------------------------------------------------------------
+
+FitPlan::FitPlan(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight)
+    : width_(width), height_(height), outWidth_(outWidth), outHeight_(outHeight) {
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0) {
+        width_ = height_ = outWidth_ = outHeight_ = 0;
+        return;
+    }
+    // Half a step in, then whole steps; every position stays below the size.
+    const uint64_t stepX = (uint64_t{static_cast<uint32_t>(width)} << 16) / static_cast<uint32_t>(outWidth);
+    columns_.resize(static_cast<size_t>(outWidth));
+    for (int32_t x = 0; x < outWidth; ++x)
+        columns_[static_cast<size_t>(x)] = static_cast<int32_t>((stepX / 2 + stepX * x) >> 16);
+    const uint64_t stepY = (uint64_t{static_cast<uint32_t>(height)} << 16) / static_cast<uint32_t>(outHeight);
+    rows_.assign(static_cast<size_t>(height), 0);
+    for (int32_t y = 0; y < outHeight; ++y) ++rows_[static_cast<size_t>((stepY / 2 + stepY * y) >> 16)];
+    PlanGroups();
+}
+
+void FitPlan::PlanGroups() {
+    const int32_t rowBytes = 3 * width_;
+    if (rowBytes < 16) return;
+    const int32_t groups = outWidth_ / 4;
+    loadAt_.resize(static_cast<size_t>(groups));
+    offsets_.resize(16 * static_cast<size_t>(groups));
+    for (int32_t g = 0; g < groups; ++g) {
+        // Never past the row's end: the last groups read its last 16 bytes.
+        const int32_t at = std::min(3 * ColumnOf(4 * g), rowBytes - 16);
+        loadAt_[static_cast<size_t>(g)] = at;
+        for (int q = 0; q < 4; ++q) {
+            const int32_t offset = 3 * ColumnOf(4 * g + q) - at;
+            if (offset + 2 > 15) {
+                loadAt_.clear();
+                offsets_.clear();
+                return;
+            }
+            for (int b = 0; b < 4; ++b) offsets_[16 * static_cast<size_t>(g) + 4 * q + b] = static_cast<int8_t>(offset);
+        }
+    }
+}
+
+void Convert24To32FittedWith(ConvertKernel kernel, const FitPlan& plan, const uint8_t* source, int32_t sourcePitch,
+                             bool redLow, uint8_t* target, int32_t targetPitch, const Layout32& layout) {
+#ifdef LUMARIS_X86_SHUFFLE
+    BytePlan bytes;
+    const bool shuffles = kernel != ConvertKernel::Plain && KernelRuns(kernel) &&
+                          (plan.GroupCount() > 0 || plan.OutWidth() < 4) && PlanBytes(redLow, layout, bytes);
+    if (shuffles && kernel == ConvertKernel::Avx2)
+        return FitRowsAvx2(plan, source, sourcePitch, target, targetPitch, bytes, layout.fill);
+    if (shuffles && kernel == ConvertKernel::Ssse3)
+        return FitRowsSsse3(plan, source, sourcePitch, target, targetPitch, bytes, layout.fill);
+#else
+    (void)kernel;
+#endif
+    FitRowsPlain(plan, source, sourcePitch, redLow, target, targetPitch, layout);
+}
+
+void Convert24To32Fitted(const FitPlan& plan, const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target,
+                         int32_t targetPitch, const Layout32& layout) {
+    static const ConvertKernel fastest = Fastest();
+    Convert24To32FittedWith(fastest, plan, source, sourcePitch, redLow, target, targetPitch, layout);
 }
 
 void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,

@@ -11,6 +11,7 @@
 
 #include "Formats/WholeFile.h"
 #include "Host/Host.h"
+#include "Platform/KeyValueText.h"
 
 namespace Platform {
 
@@ -20,13 +21,6 @@ namespace {
 constexpr int32_t MaxCoordinate = 16384;
 // The file is a few short lines; anything much larger is not ours.
 constexpr size_t MaxFileBytes = 4096;
-
-std::string Trim(const std::string& text) {
-    const char* blank = " \t\r";
-    size_t first = text.find_first_not_of(blank);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blank) - first + 1);
-}
 
 std::optional<int32_t> Number(const std::string& text, int32_t low, int32_t high) {
     int32_t value = 0;
@@ -57,32 +51,22 @@ std::string Environment(const char* name) {
 }  // namespace
 
 WindowMemoryParse ParseWindowMemory(const std::string& text) {
+    KeyValueText lines = ParseKeyValueText(text);
+    if (lines.errorLine != 0) return Failure(lines.errorLine, lines.error);
     ScreenRect place;
     bool seen[std::size(Fields)] = {};
-    size_t start = 0;
-    int line = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string content = Trim(text.substr(start, end - start));
-        start = end + 1;
-        ++line;
-        if (content.empty() || content[0] == '#') continue;
-        size_t equals = content.find('=');
-        if (equals == std::string::npos) return Failure(line, "no '=' in the line");
-        std::string key = Trim(content.substr(0, equals));
-        std::string value = Trim(content.substr(equals + 1));
+    for (const KeyValueLine& line : lines.lines) {
         size_t field = 0;
-        while (field < std::size(Fields) && key != Fields[field].key) ++field;
-        if (field == std::size(Fields)) return Failure(line, "unknown key '" + key + "'");
-        if (seen[field]) return Failure(line, "'" + key + "' given twice");
-        std::optional<int32_t> number = Number(value, Fields[field].low, MaxCoordinate);
-        if (!number) return Failure(line, "'" + key + "' is not a whole number in its range");
+        while (field < std::size(Fields) && line.key != Fields[field].key) ++field;
+        if (field == std::size(Fields)) return Failure(line.line, "unknown key '" + line.key + "'");
+        if (seen[field]) return Failure(line.line, "'" + line.key + "' given twice");
+        std::optional<int32_t> number = Number(line.value, Fields[field].low, MaxCoordinate);
+        if (!number) return Failure(line.line, "'" + line.key + "' is not a whole number in its range");
         place.*Fields[field].member = *number;
         seen[field] = true;
     }
     for (size_t field = 0; field < std::size(Fields); ++field)
-        if (!seen[field]) return Failure(line, std::string("no '") + Fields[field].key + "'");
+        if (!seen[field]) return Failure(lines.lineCount, std::string("no '") + Fields[field].key + "'");
     return {place, 0, {}};
 }
 
@@ -93,11 +77,14 @@ std::string WindowMemoryText(const ScreenRect& place) {
     return text;
 }
 
-bool FitsADisplay(const ScreenRect& place, const std::vector<ScreenRect>& displays) {
+bool FitsADisplay(const ScreenRect& place, const std::vector<ScreenRect>& displays, WindowPlacer placer) {
     for (const ScreenRect& display : displays) {
+        // Placed by the desktop, the window may be anywhere: at best the display's corner.
+        int32_t x = placer == WindowPlacer::Desktop ? display.x : place.x;
+        int32_t y = placer == WindowPlacer::Desktop ? display.y : place.y;
         // 64-bit sums: the edges of a far-off rectangle overflow no int.
-        int64_t right = int64_t(place.x) + place.width, bottom = int64_t(place.y) + place.height;
-        if (place.width > 0 && place.height > 0 && place.x >= display.x && place.y >= display.y &&
+        int64_t right = int64_t(x) + place.width, bottom = int64_t(y) + place.height;
+        if (place.width > 0 && place.height > 0 && x >= display.x && y >= display.y &&
             right <= int64_t(display.x) + display.width && bottom <= int64_t(display.y) + display.height)
             return true;
     }
@@ -116,7 +103,7 @@ std::string WindowMemoryPath() {
 }
 
 std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::vector<ScreenRect>& displays,
-                                            std::string& note) {
+                                            WindowPlacer placer, std::string& note) {
     if (path.empty()) return std::nullopt;
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, MaxFileBytes, FileKinds::RegularOnly);
     if (!bytes) return std::nullopt;
@@ -126,7 +113,7 @@ std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::
                "; the window opens at its default place";
         return std::nullopt;
     }
-    if (!FitsADisplay(*parsed.place, displays)) return std::nullopt;
+    if (!FitsADisplay(*parsed.place, displays, placer)) return std::nullopt;
     return parsed.place;
 }
 

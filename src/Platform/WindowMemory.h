@@ -29,9 +29,15 @@ struct WindowMemoryParse {
 WindowMemoryParse ParseWindowMemory(const std::string& text);
 std::string WindowMemoryText(const ScreenRect& place);
 
+// Who puts a window where it is: the program (X11, Windows) or the window
+// system alone (Wayland, where a client learns its window's size but
+// never its place).
+enum class WindowPlacer { Program, Desktop };
+
 // A place is kept only when the whole window lies on one of the displays
-// (one unplugged since, or a smaller mode, gives the default place).
-bool FitsADisplay(const ScreenRect& place, const std::vector<ScreenRect>& displays);
+// (one unplugged since, or a smaller mode, gives the default place). Where
+// the desktop places windows the size alone must fit one of them.
+bool FitsADisplay(const ScreenRect& place, const std::vector<ScreenRect>& displays, WindowPlacer placer);
 
 // $XDG_STATE_HOME/lumaris/window.conf, else ~/.local/state/lumaris/window.conf;
 // empty when neither is known.
@@ -41,7 +47,7 @@ std::string WindowMemoryPath();
 // no place, a malformed one also a one-line note (without its newline) for
 // the user.
 std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::vector<ScreenRect>& displays,
-                                            std::string& note);
+                                            WindowPlacer placer, std::string& note);
 
 // Writes a temporary file beside it and renames it over the old one, so a
 // reader sees the old file or the new one whole. A failure is a one-line

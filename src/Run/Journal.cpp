@@ -48,7 +48,7 @@ int32_t ModifiersOf(uint16_t keys) {
 }  // namespace
 
 Journal::Journal(Platform::SystemBackend& system, const Options& options, const KeyScript* input)
-    : SystemRelay(system), input_(input), clock_{options.tickStart, options.tickStep} {}
+    : SystemRelay(system), input_(input), rebinder_(options.keys), clock_{options.tickStart, options.tickStep} {}
 
 bool Journal::OpenRecording(const std::string& path, std::string& error) {
     if (recording_.Open(path)) return true;
@@ -140,7 +140,8 @@ void Journal::ApplyKeys(uint16_t keys) {
             // These reach the form as key presses, like real ones.
             if (held && (heldKeys_ & key.bit) == 0) {
                 keyboard.Press(key.vk);
-                next_.PostMessage(Platform::KeyMessage(key.vk, key.vk, true, ModifiersOf(keys), window_));
+                next_.PostMessage(Platform::KeyMessage(key.vk, key.vk, true, ModifiersOf(keys), window_,
+                                                       Platform::KeySource::Played));
             }
             if (!held) keyboard.Release(key.vk);
         } else {
@@ -176,6 +177,7 @@ bool Journal::ApplyToKeyboard(const Platform::TMsg& msg) {
 void Journal::TakeKeysAhead() {
     Platform::TMsg next;
     while (ahead_.size() < MaxMessagesAhead && next_.PeekMessage(next)) {
+        rebinder_.Translate(next);
         ApplyToKeyboard(next);
         ahead_.push_back(next);
     }
@@ -209,6 +211,9 @@ bool Journal::PeekMessage(Platform::TMsg& msg) {
         return true;
     }
     if (!next_.PeekMessage(msg)) return false;
+    // The settings' keys as the game's own, played or not: a rebound quit
+    // ends a replay in a window as Esc does.
+    rebinder_.Translate(msg);
     if (input_ == nullptr && ApplyToKeyboard(msg)) TakeKeysAhead();
     return true;
 }

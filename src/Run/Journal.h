@@ -19,6 +19,7 @@
 
 #include "MainUnt7/FrameObserver.h"
 #include "Platform/Input.h"
+#include "Run/KeyRebinder.h"
 #include "Run/KeyScript.h"
 #include "Run/LineFile.h"
 #include "Run/Options.h"
@@ -78,6 +79,7 @@ private:
     bool BitmapsDiffer(const std::string& bitmaps);
 
     const KeyScript* input_;
+    KeyRebinder rebinder_;
     VirtualClock clock_;
     LineFile recording_;
     RecordingLines lines_;

@@ -118,6 +118,11 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
              o.displayNumber = static_cast<uint32_t>(*n);
              return true;
          }},
+        {"--config",
+         [](Options& o, const std::string& v) {
+             o.configFile = v;
+             return !v.empty();
+         }},
         {"--scale",
          [](Options& o, const std::string& v) {
              auto n = ParseDecimal(v, MaxWindowScale);
@@ -150,13 +155,18 @@ const std::vector<std::string>& DisplayOnly() {
 
 bool IsFlag(const std::string& name) {
     return name == "--headless" || name == "--window" || name == "--help" || name == "-h" ||
-           name == "--integer-scale" || name == "--no-vsync" || name == "--version" || name == "--benchmark";
+           name == "--integer-scale" || name == "--no-vsync" || name == "--version" || name == "--benchmark" ||
+           name == "--full-screen" || name == "--print-config";
 }
 
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
-    Options options;
+    return ParseOptions(args, Options{}, error);
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, const Options& base, std::string& error) {
+    Options options = base;
     std::set<std::string> seen;
     bool window = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -172,6 +182,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             if (name == "--headless") options.display = DisplayMode::Headless;
+            if (name == "--full-screen") options.display = DisplayMode::FullScreen;
+            if (name == "--print-config") options.printConfig = true;
             if (name == "--window") window = true;
             if (name == "--help" || name == "-h") options.help = true;
             if (name == "--integer-scale") options.integerScale = true;
@@ -201,19 +213,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         seen.insert(name);
     }
-    if (window && options.display == DisplayMode::Headless) {
-        error = "options --window and --headless exclude each other";
-        return std::nullopt;
-    }
-    if (options.benchmark) {
-        if (window) {
-            error = "options --window and --benchmark exclude each other";
+    for (const auto& [one, other] : {std::pair{"--window", "--headless"}, std::pair{"--window", "--full-screen"},
+                                     std::pair{"--full-screen", "--headless"}})
+        if (seen.count(one) && seen.count(other)) {
+            error = std::string("options ") + one + " and " + other + " exclude each other";
             return std::nullopt;
         }
+    if (options.benchmark) {
+        for (const char* other : {"--window", "--full-screen"})
+            if (seen.count(other)) {
+                error = std::string("options ") + other + " and --benchmark exclude each other";
+                return std::nullopt;
+            }
         options.display = DisplayMode::Headless;
     }
     if (!options.verifyFile.empty()) {
-        for (const char* other : {"--input", "--record", "--window", "--headless", "--benchmark"})
+        for (const char* other : {"--input", "--record", "--window", "--full-screen", "--headless", "--benchmark"})
             if (seen.count(other)) {
                 error = std::string("options --verify and ") + other + " exclude each other";
                 return std::nullopt;
@@ -257,6 +272,7 @@ static_assert(MaxScriptBytes == size_t{16} << 20 && MaxScriptFrames == 429496729
 std::string UsageText() {
     return "Usage: lumaris [options]\n"
            "  (no options)          full screen; Esc or F12 quits\n"
+           "  --full-screen         full screen (the default unless the settings say window)\n"
            "  --window              an ordinary window at an integer scale (it can be\n"
            "                        resized and maximised: the picture fits it)\n"
            "  --scale N             the window at N times 640x480 (1 to 16; default: the\n"
@@ -273,6 +289,12 @@ std::string UsageText() {
            "  --no-vsync            show frames as fast as they come, unpaced (to measure\n"
            "                        the frame rate)\n"
            "  --version             print the version and exit\n"
+           "  --config FILE         read the settings from FILE instead of\n"
+           "                        $XDG_CONFIG_HOME/lumaris/lumaris.conf (default\n"
+           "                        ~/.config/lumaris/; on Windows %APPDATA%\\Lumaris\\):\n"
+           "                        keys of the actions and display options' defaults,\n"
+           "                        which the command line overrides\n"
+           "  --print-config        print the default settings as a file to start from\n"
            "  --record FILE         write the keys and clock readings of every frame\n"
            "  --input FILE          play a key script or a recording instead of the\n"
            "                        keyboard and clock: lines '<count> <keys>', keys\n"
@@ -297,10 +319,10 @@ std::string UsageText() {
            "                        one line: frames, seconds, frames per second, median\n"
            "                        and 99th-percentile frame time; plays --input, or\n"
            "                        else a built-in heavy fight (--frames, default 3000)\n"
-           "Exit status: 0 a clean run; 1 an error was shown or reported; 2 a bad option,\n"
-           "  or a file that cannot be read or written; 3 a replay out of step with its\n"
-           "  recording (another version, other bitmaps, or an edited recording)\n"
-           "Keys while it runs:\n"
+           "Exit status: 0 a clean run; 1 an error was shown or reported; 2 a bad option or\n"
+           "  settings line, or a file that cannot be read or written; 3 a replay out of\n"
+           "  step with its recording (another version, other bitmaps, or an edited one)\n"
+           "Keys while it runs (the defaults; the settings file binds others):\n"
            "  arrows move; Ctrl bullets, Alt light balls, Shift streaks; Esc or F12 quits\n"
            "                        (not while Alt is held)\n"
            "  Enter                 once the ship or the enemy is gone: play again\n"

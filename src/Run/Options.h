@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Frame.h"
+#include "Platform/KeyBindings.h"
 
 namespace Run {
 
@@ -45,16 +46,21 @@ struct Options {
     // The monitor for the window or full screen, numbered from 0; none: the
     // one the desktop puts new windows on.
     std::optional<uint32_t> displayNumber;
-    bool benchmark = false;     // headless, as fast as it can, timed
-    bool vsync = true;          // false: frames shown as fast as they come
-    uint32_t fps = DefaultFps;  // or FpsOfDisplay
+    bool benchmark = false;      // headless, as fast as it can, timed
+    bool vsync = true;           // false: frames shown as fast as they come
+    uint32_t fps = DefaultFps;   // or FpsOfDisplay
+    Platform::KeyBindings keys;  // the settings file's, else the defaults
+    std::string configFile;      // --config: the settings file instead of the usual one
+    bool printConfig = false;
     bool help = false;
     bool version = false;
 };
 
 // Parses the arguments after the program name. On a bad option or value
 // gives nothing and sets error to one line naming it.
+// base holds the defaults (the settings file's) that the arguments override.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, const Options& base, std::string& error);
 std::string UsageText();
 
 }  // namespace Run

@@ -19,11 +19,38 @@ int32_t Subtract(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// Every comparison is made and the results combined without branches: a
-// scan tests many boxes, and which test fails first follows no pattern.
-bool OnBox(const TActor& box, int64_t px, int64_t py) {
-    return (box.X <= px) & (px < int64_t{box.X} + box.Width) & (box.Y <= py) & (py < int64_t{box.Y} + box.Height);
-}
+// The two points of an object that a hit test puts on a target's box: the
+// top-left pixel, and the point just beyond the bottom-right one.
+class HitPoints {
+public:
+    explicit HitPoints(const TActor& object)
+        : x_(object.X), y_(object.Y), width_(object.Width), height_(object.Height) {}
+
+    // Whether either point lies on the box.
+    bool OnBox(const TActor& box) const { return OnBox(box, x_, y_) | OnBox(box, x_ + width_, y_ + height_); }
+    // True whenever OnBox is: along each axis the two points lie a size apart,
+    // so a box that holds one of them holds the first point once the box is
+    // stretched by that size on the side the second lies. One unsigned
+    // comparison an axis tests a span of positive length; an empty box may
+    // pass, and the exact test then refuses it.
+    bool CloseTo(const TActor& box) const {
+        return (static_cast<uint64_t>(x_ + Positive(width_) - box.X) <
+                static_cast<uint64_t>(box.Width + Magnitude(width_))) &
+               (static_cast<uint64_t>(y_ + Positive(height_) - box.Y) <
+                static_cast<uint64_t>(box.Height + Magnitude(height_)));
+    }
+
+private:
+    static int64_t Positive(int64_t value) { return value > 0 ? value : 0; }
+    static int64_t Magnitude(int64_t value) { return value < 0 ? -value : value; }
+    // Every comparison is made and the results combined without branches:
+    // which test fails first follows no pattern.
+    static bool OnBox(const TActor& box, int64_t px, int64_t py) {
+        return (box.X <= px) & (px < int64_t{box.X} + box.Width) & (box.Y <= py) & (py < int64_t{box.Y} + box.Height);
+    }
+
+    int64_t x_, y_, width_, height_;
+};
 
 }  // namespace
 
@@ -113,32 +140,109 @@ void SetAxis(int32_t value, int32_t size, int32_t screen, int32_t& integer, Real
     }
 }
 
-// The real setter for a value already stored as a Real6 (`stored`, whose
-// bits `value` holds): a value left as it is keeps those bits, which is what
-// storing it again would give, so only a clamped value is stored anew.
-void SetStoredPosAxis(const Real6& stored, Extended value, int32_t size, int32_t screen, int32_t& integer,
-                      Real6& real) {
-    bool clamped = false;
-    if (value < 0) value = 0, clamped = true;
-    if (value >= screen - size) value = screen - 1 - size, clamped = true;
-    real = clamped ? Real6(value) : stored;
-    integer = Conv(value);
-}
-
 // A Real6 whose bits every store of its value gives: an exponent byte of 0
 // reads as zero, whatever the other bytes hold, and zero stores as all zeros.
 Real6 Stored(const Real6& real) { return real.ReadsAsZero() ? Real6() : real; }
 
-void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Real6& real) {
-    SetStoredPosAxis(Stored(value), value.Value(), size, screen, integer, real);
+// Stores a value of the arithmetic Real and leaves in it what the store reads
+// back, without reading the Real6 again.
+Real6 Store(Extended& value) {
+    const Real6 real(value);
+    value = real.Value();
+    return real;
+}
+Real6 Store(Fixed& value) { return Real6::FromFixed(value, value); }
+
+// The real setter for a value already stored (`stored`, whose value `value`
+// is), with `end` = screen - size and `last` = screen - 1 - size: a value left
+// as it is keeps those bits, which is what storing it again would give, so
+// only a clamped value is stored anew.
+template <class Real>
+void SetStoredPosAxis(const Real6& stored, Real value, Real end, Real last, int32_t& integer, Real6& real) {
+    bool clamped = false;
+    if (value < Real(0)) value = Real(0), clamped = true;
+    if (value >= end) value = last, clamped = true;
+    real = clamped ? Store(value) : stored;
+    integer = Conv(value);
 }
 
-// velocity + acceleration, stored. Adding zero gives the velocity itself,
-// already a stored value, so the usual case of no acceleration does no sum.
-Real6 Accelerated(const Real6& velocity, const Extended& value, const Real6& acceleration) {
-    if (acceleration.ReadsAsZero()) return Stored(velocity);
-    return Real6(value + acceleration.Value());
+void SetPosAxis(Real6 value, int32_t size, int32_t screen, int32_t& integer, Real6& real) {
+    SetStoredPosAxis<Extended>(Stored(value), value.Value(), screen - size, screen - 1 - size, integer, real);
 }
+
+// The values of one axis a flight reads, in the arithmetic Real. Extended
+// reads every value; Fixed only those that have its form.
+template <class Real>
+struct FlightAxis {
+    Real integer, place, velocity, acceleration;
+    Real end, last;  // screen - size, screen - 1 - size
+};
+
+bool ReadInteger(int64_t value, Extended& real) {
+    real = static_cast<int32_t>(value);
+    return true;
+}
+bool ReadInteger(int64_t value, Fixed& real) {
+    if (!Fixed::Holds(value)) return false;
+    real = Fixed(static_cast<int32_t>(value));
+    return true;
+}
+bool ReadReal(const Real6& value, Extended& real) {
+    real = value.Value();
+    return true;
+}
+bool ReadReal(const Real6& value, Fixed& real) { return value.ToFixed(real); }
+
+template <class Real>
+bool ReadAxis(int32_t integer, const Real6& place, const Real6& velocity, const Real6& acceleration, int32_t size,
+              int32_t screen, FlightAxis<Real>& axis) {
+    return ReadInteger(integer, axis.integer) && ReadInteger(int64_t{screen} - size, axis.end) &&
+           ReadInteger(int64_t{screen} - 1 - size, axis.last) && ReadReal(place, axis.place) &&
+           ReadReal(velocity, axis.velocity) && ReadReal(acceleration, axis.acceleration);
+}
+
+// The bounds test: the integer place plus the velocity, a sum of exactly 0
+// staying in and one of exactly screen - size going out.
+template <class Real>
+bool LeavesScreen(const FlightAxis<Real>& axis) {
+    const Real next = axis.integer + axis.velocity;
+    return next < Real(0) || next >= axis.end;
+}
+
+// place + velocity through the real setter, then velocity + acceleration.
+// Each sum is stored once, and its stored value is what the setter compares
+// and converts. Adding a zero acceleration gives the velocity itself, already
+// a stored value, so the usual case does no sum.
+template <class Real>
+void MoveAxis(const FlightAxis<Real>& axis, int32_t& integer, Real6& place, Real6& velocity,
+              const Real6& acceleration) {
+    Real sum = axis.place + axis.velocity;
+    const Real6 stored = Store(sum);
+    SetStoredPosAxis(stored, sum, axis.end, axis.last, integer, place);
+    if (acceleration.ReadsAsZero()) {
+        velocity = Stored(velocity);
+        return;
+    }
+    Real accelerated = axis.velocity + axis.acceleration;
+    velocity = Store(accelerated);
+}
+
+// What Fly does after the hit test, in the arithmetic Real.
+template <class Real>
+struct Flight {
+    FlightAxis<Real> x, y;
+
+    bool Read(const TMover& m) {
+        return ReadAxis(m.X, m.PosX, m.VelX, m.AccX, m.Width, ScreenWidth, x) &&
+               ReadAxis(m.Y, m.PosY, m.VelY, m.AccY, m.Height, ScreenHeight, y);
+    }
+    bool Step(TMover& m, bool result) const {
+        if (LeavesScreen(x) || LeavesScreen(y)) return false;
+        MoveAxis(x, m.X, m.PosX, m.VelX, m.AccX);
+        MoveAxis(y, m.Y, m.PosY, m.VelY, m.AccY);
+        return result;
+    }
+};
 
 }  // namespace
 
@@ -152,19 +256,13 @@ void TActor::SetPosY(Real6 value) { SetPosAxis(value, Height, ScreenHeight, Y, P
 bool TMover::Fly() {
     bool result = Alive();
     if (result) result = CheckHit();
-    Extended velX = VelX.Value();
-    Extended velY = VelY.Value();
-    Extended nextX = X + velX;
-    Extended nextY = Y + velY;
-    if (nextX < 0 || nextX >= ScreenWidth - Width || nextY < 0 || nextY >= ScreenHeight - Height) return false;
-    // Each sum is stored once, and its stored value read once.
-    const Real6 posX(PosX.Value() + velX);
-    SetStoredPosAxis(posX, posX.Value(), Width, ScreenWidth, X, PosX);
-    const Real6 posY(PosY.Value() + velY);
-    SetStoredPosAxis(posY, posY.Value(), Height, ScreenHeight, Y, PosY);
-    VelX = Accelerated(VelX, velX, AccX);
-    VelY = Accelerated(VelY, velY, AccY);
-    return result;
+    // Whole numbers of 2^-32ths give Extended's bits where every value has
+    // that form, as a step's values almost always have.
+    Flight<Fixed> exact;
+    if (exact.Read(*this)) return exact.Step(*this, result);
+    Flight<Extended> general;
+    general.Read(*this);
+    return general.Step(*this, result);
 }
 
 bool TActor::CheckHit() {
@@ -175,13 +273,21 @@ bool TActor::CheckHit() {
 
 // The first slot, in slot order, holding a target whose box the object's
 // corners touch takes the hit; the table's slot sets skip every other slot.
+// Most targets lie far away: a first pass over a word's targets keeps those
+// near enough (CloseTo), testing every one without a branch, and only those
+// get the exact test, still in slot order.
 bool TActor::HitScan(TKindSet targets) {
     const TSlotSet candidates = Actors.SlotsOf(targets);
+    const HitPoints points(*this);
     for (size_t word = 0; word < candidates.words.size(); ++word) {
+        uint64_t close = 0;
         for (uint64_t bits = candidates.words[word]; bits != 0; bits &= bits - 1) {
-            TActor& other = *Actors[word * 64 + static_cast<size_t>(std::countr_zero(bits))];
-            // The top-left pixel, and the point just beyond the bottom-right one.
-            if (OnBox(other, X, Y) | OnBox(other, int64_t{X} + Width, int64_t{Y} + Height)) {
+            const int index = std::countr_zero(bits);
+            close |= uint64_t{points.CloseTo(*Actors[word * 64 + static_cast<size_t>(index)])} << index;
+        }
+        for (; close != 0; close &= close - 1) {
+            TActor& other = *Actors[word * 64 + static_cast<size_t>(std::countr_zero(close))];
+            if (points.OnBox(other)) {
                 other.Energy = Subtract(other.Energy, Energy);
                 return false;
             }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Subunit7/Extended.h"
+#include "Subunit7/Fixed.h"
 
 namespace Subunit7 {
 
@@ -19,6 +20,11 @@ public:
     static Real6 FromBytes(const std::array<uint8_t, 6>& bytes);
 
     Extended Value() const;
+    // The value as a Fixed, where it has that form (Fixed.h); false otherwise.
+    bool ToFixed(Fixed& value) const;
+    // What storing a sum of two Fixed values (below 2^30 in magnitude) gives,
+    // the same bits as storing its Extended, and in `stored` the stored value.
+    static Real6 FromFixed(Fixed value, Fixed& stored);
     std::array<uint8_t, 6> Bytes() const;
     // An exponent byte of 0 reads as zero, whatever the other bytes hold.
     bool ReadsAsZero() const { return (bits_ & 0xFF) == 0; }
@@ -48,6 +54,29 @@ inline Extended Real6::Value() const {
 
 // Real to integer: truncation toward zero of value + 0.5 (2.5 -> 3, -2.7 -> -2).
 int32_t Conv(const Extended& value);
+
+inline bool Real6::ToFixed(Fixed& value) const {
+    const auto exponent = static_cast<int32_t>(bits_ & 0xFF);
+    if (exponent == 0) {
+        value = Fixed();
+        return true;
+    }
+    if (exponent >= ExponentBias + Fixed::LimitBits) return false;
+    // The 40-bit significand counts units of 2^(exponent - 129 - 39), that is
+    // 2^shift units of 2^-32.
+    const uint64_t significand = (uint64_t{1} << FractionBits) | ((bits_ >> 8) & FractionMask);
+    const int32_t shift = exponent - ExponentBias - FractionBits + Fixed::FractionBits;
+    uint64_t units = 0;
+    if (shift >= 0) {
+        units = significand << shift;
+    } else {
+        if (-shift > FractionBits || (significand & ((uint64_t{1} << -shift) - 1)) != 0) return false;
+        units = significand >> -shift;
+    }
+    const bool negative = (bits_ >> (8 + FractionBits)) & 1;
+    value = Fixed::FromUnits(negative ? -static_cast<int64_t>(units) : static_cast<int64_t>(units));
+    return true;
+}
 
 // The scene's only source of chance: a 32-bit linear congruential seed,
 // 0 at start and never reseeded; gives a number from 0 to n - 1.

@@ -55,6 +55,27 @@ TEST(GamepadKeysTest, AKeyHeldByTwoControlsOrPadsIsPressedOnceAndReleasedWithThe
     EXPECT_TRUE(Publish(keys, {Holding({PadButtonBack})}).empty());
 }
 
+// The settings' buttons: each means its action's key, a button of no action
+// nothing, and the d-pad still moves.
+TEST(GamepadKeysTest, ReboundButtonsPressTheirActionsKeys) {
+    KeyBindings bindings;
+    ASSERT_FALSE(bindings.BindPad(GameAction::LightBalls, {}));
+    ASSERT_FALSE(bindings.BindPad(GameAction::Streaks, {}));
+    ASSERT_FALSE(bindings.BindPad(GameAction::Bullets, {PadButtonB, PadButtonX}));
+    ASSERT_FALSE(bindings.BindPad(GameAction::Streaks, {PadButtonA}));
+    ASSERT_FALSE(bindings.BindPad(GameAction::Quit, {PadButtonStart}));
+    ASSERT_FALSE(bindings.BindPad(GameAction::PlayAgain, {PadButtonBack}));
+    PadKeys keys(bindings);
+    EXPECT_EQ(Publish(keys, {Holding({PadButtonB, PadDpadUp})}),
+              (std::vector<PadKey>{{VK_UP, true}, {VK_CONTROL, true}}));
+    EXPECT_TRUE(Publish(keys, {Holding({PadButtonX, PadDpadUp})}).empty()) << "X is bullets too";
+    EXPECT_EQ(Publish(keys, {Holding({PadButtonA, PadButtonBack})}),
+              (std::vector<PadKey>{{VK_UP, false}, {VK_SHIFT, true}, {VK_CONTROL, false}, {VK_RETURN, true}}));
+    EXPECT_EQ(Publish(keys, {Holding({PadButtonStart})}),
+              (std::vector<PadKey>{{VK_SHIFT, false}, {VK_ESCAPE, true}, {VK_RETURN, false}}));
+    EXPECT_EQ(bindings.BindPad(GameAction::Quit, {PadButtonA}), GameAction::Streaks);
+}
+
 TEST(GamepadKeysTest, TheStickCountsOnlyOutsideItsDeadZone) {
     const struct {
         int32_t value;

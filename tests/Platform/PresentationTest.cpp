@@ -95,3 +95,98 @@ TEST(PresentationTest, EveryKernelGivesThePlainBytes) {
 }
 
 }  // namespace
+
+// --- fitted scales -------------------------------------------------------------------
+
+std::vector<uint8_t> RandomRows(std::mt19937& random, int32_t pitch, int32_t width, int32_t height) {
+    // Exactly the rows' bytes, so a read past the last row's end shows under
+    // the sanitizers.
+    std::vector<uint8_t> rows(static_cast<size_t>(pitch) * (height - 1) + static_cast<size_t>(width) * 3);
+    for (uint8_t& byte : rows) byte = static_cast<uint8_t>(random());
+    return rows;
+}
+
+// At a whole multiple the nearest pixel of every output pixel is the one the
+// whole-scale conversion spreads there.
+TEST(PresentationTest, AFitAtAWholeMultipleIsTheWholeScale) {
+    std::mt19937 random(5);
+    const Layout32 layout;
+    for (int32_t width : {7, 640})
+        for (int32_t scale : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " scale " << scale);
+            const int32_t height = 5, pitch = width * 3;
+            const std::vector<uint8_t> source = RandomRows(random, pitch, width, height);
+            const int32_t targetPitch = width * scale * 4;
+            std::vector<uint8_t> whole(static_cast<size_t>(targetPitch) * height * scale), fitted = whole;
+            Platform::Convert24To32ScaledWith(Platform::ConvertKernel::Plain, source.data(), pitch, false, whole.data(),
+                                              targetPitch, width, height, scale, layout);
+            const Platform::FitPlan plan(width, height, width * scale, height * scale);
+            Platform::Convert24To32FittedWith(Platform::ConvertKernel::Plain, plan, source.data(), pitch, false,
+                                              fitted.data(), targetPitch, layout);
+            ASSERT_EQ(fitted, whole);
+        }
+}
+
+// Every kernel this processor runs against the plain one on random rows, at
+// the scales displays give (1.6 on 1024 x 768, 2.25 on 1920 x 1080), odd
+// ones, shrinking ones and sizes around the groups of four: the same bytes
+// everywhere in the target, the padding after each row and the bytes around
+// the picture included.
+TEST(PresentationTest, EveryKernelFitsAsThePlainOne) {
+    using Platform::ConvertKernel;
+    std::mt19937 random(13);
+    const Layout32 layouts[] = {
+        {16, 8, 0, 0xFF000000},
+        {0, 8, 16, 0xFF000000},
+        {24, 16, 8, 0x000000FF},
+        {5, 13, 21, 0xFF000000},  // channels off the byte boundaries: the plain way
+    };
+    struct Fit {
+        int32_t width, height, outWidth, outHeight;
+    };
+    const Fit fits[] = {
+        {640, 480, 1024, 768}, {640, 480, 1440, 1080}, {640, 480, 1093, 820}, {640, 480, 640, 480},
+        {640, 480, 400, 300},  {640, 480, 100, 75},    {6, 2, 9, 5},          {6, 3, 4, 2},
+        {7, 3, 11, 4},         {16, 4, 29, 9},         {5, 2, 8, 3},          {1, 1, 3, 2},
+        {9, 4, 33, 17},        {13, 3, 14, 3},
+    };
+    int checked = 0;
+    for (ConvertKernel kernel : {ConvertKernel::Ssse3, ConvertKernel::Avx2}) {
+        if (!Platform::KernelRuns(kernel)) continue;
+        for (const Fit& fit : fits)
+            for (const Layout32& layout : layouts)
+                for (bool redLow : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "kernel " << int(kernel) << " " << fit.width << "x" << fit.height
+                                                    << " to " << fit.outWidth << "x" << fit.outHeight << " red at "
+                                                    << layout.redShift << (redLow ? " red low" : ""));
+                    const int32_t sourcePitch = fit.width * 3 + int32_t(random() % 8);
+                    const std::vector<uint8_t> source = RandomRows(random, sourcePitch, fit.width, fit.height);
+                    const int32_t targetPitch = fit.outWidth * 4 + 4 * int32_t(random() % 5);
+                    std::vector<uint8_t> plain(static_cast<size_t>(targetPitch) * fit.outHeight + 8, 0xCD);
+                    std::vector<uint8_t> fast = plain;
+                    const Platform::FitPlan plan(fit.width, fit.height, fit.outWidth, fit.outHeight);
+                    Platform::Convert24To32FittedWith(ConvertKernel::Plain, plan, source.data(), sourcePitch, redLow,
+                                                      plain.data() + 4, targetPitch, layout);
+                    Platform::Convert24To32FittedWith(kernel, plan, source.data(), sourcePitch, redLow, fast.data() + 4,
+                                                      targetPitch, layout);
+                    ASSERT_EQ(fast, plain);
+                    ++checked;
+                }
+    }
+    if (checked == 0) GTEST_SKIP() << "this processor runs only the plain kernel";
+}
+
+// Every output row is written once, in order, and every source row shows in
+// as many rows as its share; a plan of no size writes nothing.
+TEST(PresentationTest, AFitPlanFillsEveryOutputRowOnce) {
+    for (int32_t outHeight : {1, 300, 479, 480, 481, 768, 1080, 4000}) {
+        const Platform::FitPlan plan(640, 480, 1024, outHeight);
+        int32_t rows = 0;
+        for (int32_t y = 0; y < 480; ++y) rows += plan.RowsOf(y);
+        EXPECT_EQ(rows, outHeight);
+        for (int32_t x = 0; x < 1024; ++x) ASSERT_LT(plan.ColumnOf(x), 640);
+    }
+    const Platform::FitPlan none(640, 480, 0, 768);
+    EXPECT_EQ(none.OutHeight(), 0);
+    EXPECT_EQ(none.Height(), 0);
+}

@@ -13,6 +13,7 @@
 namespace {
 
 using Platform::ScreenRect;
+using Platform::WindowPlacer;
 using TestSupport::ReadText;
 using TestSupport::TempDir;
 using TestSupport::WriteText;
@@ -57,28 +58,34 @@ TEST(WindowMemoryTest, ReadsItsLinesAndNamesTheFirstBadOne) {
     EXPECT_TRUE(Same(*again, written));
 }
 
+// Where the desktop places windows (Wayland) only the size must fit.
 TEST(WindowMemoryTest, APlaceCountsOnlyWhollyOnOneDisplay) {
     const std::vector<ScreenRect> twoDisplays{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     struct Case {
         ScreenRect place;
         bool fits;
+        bool sizeFits;
     };
     const Case cases[] = {
-        {{52, 90, 800, 600}, true},
-        {{1920, 0, 1280, 1024}, true},   // exactly the second display
-        {{1800, 100, 400, 300}, false},  // across both
-        {{3000, 100, 400, 300}, false},  // partly off the second
-        {{-10, 0, 640, 480}, false},
-        {{100, 700, 640, 480}, false},       // below the first's bottom edge
-        {{5000, 5000, 640, 480}, false},     // a display that is gone
-        {{2147483000, 0, 2000, 10}, false},  // edges that would overflow
-        {{0, 0, 0, 480}, false},
+        {{52, 90, 800, 600}, true, true},
+        {{1920, 0, 1280, 1024}, true, true},   // exactly the second display
+        {{1800, 100, 400, 300}, false, true},  // across both
+        {{3000, 100, 400, 300}, false, true},  // partly off the second
+        {{-10, 0, 640, 480}, false, true},
+        {{100, 700, 640, 480}, false, true},        // below the first's bottom edge
+        {{5000, 5000, 640, 480}, false, true},      // a display that is gone
+        {{2147483000, 0, 2000, 10}, false, false},  // edges that would overflow; wider than both
+        {{0, 0, 1920, 1200}, false, false},         // taller than both
+        {{2147483000, 2147483000, 64, 64}, false, true},
+        {{0, 0, 0, 480}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.place.x) + "," + std::to_string(c.place.y));
-        EXPECT_EQ(Platform::FitsADisplay(c.place, twoDisplays), c.fits);
+        EXPECT_EQ(Platform::FitsADisplay(c.place, twoDisplays, WindowPlacer::Program), c.fits);
+        EXPECT_EQ(Platform::FitsADisplay(c.place, twoDisplays, WindowPlacer::Desktop), c.sizeFits);
     }
-    EXPECT_FALSE(Platform::FitsADisplay({0, 0, 640, 480}, {}));
+    EXPECT_FALSE(Platform::FitsADisplay({0, 0, 640, 480}, {}, WindowPlacer::Program));
+    EXPECT_FALSE(Platform::FitsADisplay({0, 0, 640, 480}, {}, WindowPlacer::Desktop));
 }
 
 TEST(WindowMemoryTest, RemembersThroughARenameAndIgnoresWhatItCannotUse) {
@@ -86,14 +93,15 @@ TEST(WindowMemoryTest, RemembersThroughARenameAndIgnoresWhatItCannotUse) {
     const std::vector<ScreenRect> display{{0, 0, 1024, 768}};
     const std::string path = dir.File("state/lumaris/window.conf");
     std::string note;
-    EXPECT_FALSE(Platform::RecallWindowPlace(path, display, note)) << "no file yet";
+    EXPECT_FALSE(Platform::RecallWindowPlace(path, display, WindowPlacer::Program, note)) << "no file yet";
     EXPECT_EQ(note, "");
 
     ASSERT_TRUE(Platform::RememberWindowPlace(path, {52, 90, 800, 600}, note)) << note;
-    std::optional<ScreenRect> recalled = Platform::RecallWindowPlace(path, display, note);
+    std::optional<ScreenRect> recalled = Platform::RecallWindowPlace(path, display, WindowPlacer::Program, note);
     ASSERT_TRUE(recalled);
     EXPECT_TRUE(Same(*recalled, {52, 90, 800, 600}));
-    EXPECT_FALSE(Platform::RecallWindowPlace(path, {{0, 0, 640, 480}}, note)) << "the display is smaller now";
+    EXPECT_FALSE(Platform::RecallWindowPlace(path, {{0, 0, 640, 480}}, WindowPlacer::Program, note))
+        << "the display is smaller now";
     EXPECT_EQ(note, "") << "a place off the display is no fault";
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.File("state/lumaris")))
@@ -101,7 +109,7 @@ TEST(WindowMemoryTest, RemembersThroughARenameAndIgnoresWhatItCannotUse) {
     EXPECT_EQ(names, std::vector<std::string>{"window.conf"}) << "no temporary file is left";
 
     WriteText(path, "x = 52\ny = ninety\n");
-    EXPECT_FALSE(Platform::RecallWindowPlace(path, display, note));
+    EXPECT_FALSE(Platform::RecallWindowPlace(path, display, WindowPlacer::Program, note));
     EXPECT_EQ(note.rfind("lumaris: " + path + ":2: ", 0), 0u) << note;
     EXPECT_EQ(note.find('\n'), std::string::npos) << note;
 

@@ -49,7 +49,8 @@ struct Poster : MainUnt7::FrameObserver {
     }
 };
 
-Played Play(const std::string& input, std::map<uint32_t, std::vector<Platform::TMsg>> live = {}) {
+Played Play(const std::string& input, std::map<uint32_t, std::vector<Platform::TMsg>> live = {},
+            const Platform::KeyBindings& keys = {}) {
     TestSupport::TempDir dir;
     for (const char* name : {"Test1.BMP", "Test2.BMP"})
         std::filesystem::copy_file(std::string(LUMARIS_BIN_DIR) + "/" + name, dir.File(name));
@@ -62,6 +63,7 @@ Played Play(const std::string& input, std::map<uint32_t, std::vector<Platform::T
     Run::Options options;
     options.display = Run::DisplayMode::Headless;
     options.traceFile = dir.File("trace");
+    options.keys = keys;
     Platform::HeadlessOptions backendClock = TestSupport::QuietOptions();
     backendClock.tickStart = 777777;  // never to be read
     backendClock.tickStep = 3;
@@ -156,6 +158,76 @@ TEST(JournalTest, LiveTheKeyboardFollowsTheKeyMessages) {
         for (uint32_t frame = step.frame + 1; frame <= step.frame + 4; ++frame)
             EXPECT_EQ(Field(played.lines[frame - 1], "keys"), step.seen) << "frame " << frame;
     }
+}
+
+// Keys the settings rebind reach the game as the actions' own keys: the same
+// presses on the rebound keys give the very trace the default keys give, and
+// quit on another key keeps Esc's rule while light balls are held.
+// "" when both traces are the same, else their first differing frame's keys.
+std::string FirstDifference(const Played& a, const Played& b) {
+    if (a.lines == b.lines) return "";
+    for (size_t n = 0; n < a.lines.size() && n < b.lines.size(); ++n)
+        if (a.lines[n] != b.lines[n])
+            return "frame " + std::to_string(n + 1) + ": " + Field(a.lines[n], "keys") + " against " +
+                   Field(b.lines[n], "keys");
+    return std::to_string(a.lines.size()) + " frames against " + std::to_string(b.lines.size());
+}
+
+TEST(JournalTest, ReboundKeysGiveTheTraceOfTheDefaultKeys) {
+    using Platform::GameAction;
+    using Platform::KeyMessage;
+    Platform::KeyBindings rebound;
+    ASSERT_FALSE(rebound.Bind(GameAction::Quit, {'Q'}));
+    ASSERT_FALSE(rebound.Bind(GameAction::Up, {'W', 'I'}));
+    ASSERT_FALSE(rebound.Bind(GameAction::Bullets, {Platform::VK_SPACE}));
+    ASSERT_FALSE(rebound.Bind(GameAction::LightBalls, {'J'}));
+    ASSERT_FALSE(rebound.Bind(GameAction::Streaks, {Platform::VK_LCONTROL}));
+    struct Press {
+        uint32_t frame;
+        int defaultKey, defaultSided;  // 0: nothing happens on the default keys
+        int reboundKey;                // whose message names its own code
+        bool down;
+    };
+    const Press presses[] = {
+        {2, Platform::VK_UP, Platform::VK_UP, 'W', true},
+        {4, Platform::VK_CONTROL, Platform::VK_LCONTROL, Platform::VK_SPACE, true},
+        {9, 0, 0, 'I', true},  // a second key of up, then the first let go: up stays held
+        {12, 0, 0, 'W', false},
+        {13, Platform::VK_SHIFT, Platform::VK_RSHIFT, Platform::VK_LCONTROL, true},
+        {15, Platform::VK_MENU, Platform::VK_LMENU, 'J', true},
+        // quit while light balls are held: nothing
+        {18, Platform::VK_ESCAPE, Platform::VK_ESCAPE, 'Q', true},
+        {19, Platform::VK_ESCAPE, Platform::VK_ESCAPE, 'Q', false},
+        {24, Platform::VK_UP, Platform::VK_UP, 'I', false},
+        {26, Platform::VK_CONTROL, Platform::VK_LCONTROL, Platform::VK_SPACE, false},
+        {30, Platform::VK_SHIFT, Platform::VK_RSHIFT, Platform::VK_LCONTROL, false},
+        {33, Platform::VK_MENU, Platform::VK_LMENU, 'J', false},
+    };
+    // A backend's modifiers are its own keyboard's: what the rebound keys
+    // give is worked out again.
+    std::map<uint32_t, std::vector<Platform::TMsg>> byDefault, byRebound, unboundToo;
+    for (const Press& press : presses) {
+        if (press.defaultKey != 0)
+            byDefault[press.frame].push_back(
+                KeyMessage(press.defaultKey, press.defaultSided, press.down, Platform::KEYMOD_CTRL, 0));
+        byRebound[press.frame].push_back(KeyMessage(press.reboundKey, press.reboundKey, press.down, 0, 0));
+    }
+    // The default keys mean nothing when rebound: Up, Esc and Alt go unseen.
+    unboundToo = byRebound;
+    for (int key : {Platform::VK_UP, Platform::VK_ESCAPE, Platform::VK_MENU})
+        unboundToo[20].push_back(KeyMessage(key, key, true, 0, 0));
+    const Played defaults = Play("40", byDefault);
+    const Played mine = Play("40", byRebound, rebound);
+    const Played ignored = Play("40", unboundToo, rebound);
+    ASSERT_EQ(defaults.status, 0);
+    ASSERT_EQ(defaults.lines.size(), 40u) << "quit did nothing while Alt was held";
+    EXPECT_EQ(Field(defaults.lines[20], "keys"), "[\"Up\",\"Ctrl\",\"Alt\",\"Shift\"]");
+    EXPECT_EQ(FirstDifference(mine, defaults), "");
+    EXPECT_EQ(FirstDifference(ignored, defaults), "");
+    // Quit's own key ends the run once light balls are let go.
+    byRebound[35].push_back(KeyMessage('Q', 'Q', true, 0, 0));
+    const Played quit = Play("40", byRebound, rebound);
+    EXPECT_EQ(quit.lines.size(), 36u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "support/GameWorld.h"
@@ -96,6 +97,106 @@ TEST_F(MotionTest, FlyMovesInsideTheScreenAndLeavesAtItsEdges) {
     }
 }
 
+// Fly's steps 3 to 6 as written, each sum in Extended and stored on its way.
+bool FlyStepByStep(TMover& m) {
+    const bool result = m.Alive();
+    const Extended nextX = m.X + m.VelX.Value();
+    const Extended nextY = m.Y + m.VelY.Value();
+    if (nextX < 0 || nextX >= ScreenWidth - m.Width || nextY < 0 || nextY >= ScreenHeight - m.Height) return false;
+    m.SetPosX(Real6(m.PosX.Value() + m.VelX.Value()));
+    m.SetPosY(Real6(m.PosY.Value() + m.VelY.Value()));
+    m.VelX = Real6(m.VelX.Value() + m.AccX.Value());
+    m.VelY = Real6(m.VelY.Value() + m.AccY.Value());
+    return result;
+}
+
+// Movers whose values lie on both sides of every edge of the whole numbers of
+// 2^-32ths below 2^29 that Fly adds as integers: fractions down to 2^-40,
+// exponents from tiny to huge, sizes and places near the limits.
+class RandomMover {
+public:
+    explicit RandomMover(uint64_t seed) : random_(seed) {}
+
+    void Into(TMover& m) {
+        m.Kind = 3;  // hits nothing
+        m.Energy = Pick(3) == 0 ? 0 : 20;
+        m.Width = Size();
+        m.Height = Size();
+        m.X = Place();
+        m.Y = Place();
+        m.PosX = Pick(2) == 0 ? Real6(m.X) : Real();
+        m.PosY = Pick(2) == 0 ? Real6(m.Y) : Real();
+        m.VelX = Real();
+        m.VelY = Real();
+        m.AccX = Pick(2) == 0 ? Real6() : Real();
+        m.AccY = Pick(2) == 0 ? Real6() : Real();
+    }
+
+private:
+    int32_t Pick(uint32_t n) { return static_cast<int32_t>(random_() % n); }
+    int32_t Near(int32_t value) { return value + Pick(5) - 2; }
+
+    int32_t Size() {
+        switch (Pick(4)) {
+            case 0: return Near(640 - (1 << 29));
+            case 1: return Pick(700);
+            default: return Pick(60);
+        }
+    }
+    int32_t Place() {
+        switch (Pick(8)) {
+            case 0: return Near(1 << 29);
+            case 1: return Near(-(1 << 29));
+            default: return Pick(700) - 30;
+        }
+    }
+    Real6 Real() {
+        switch (Pick(4)) {
+            case 0: return Real6(Pick(41) - 20);
+            case 1: return Real6(Extended(Pick(2001) - 1000) * TestSupport::Pow2(-Pick(41)));
+            default: {
+                // Exponents around 1 and around both edges, the fraction's low
+                // bits cleared as far as a random place.
+                const int32_t exponents[] = {Pick(256), 129 + Pick(21) - 10, 97 + Pick(9) - 4, 158 + Pick(9) - 4};
+                const uint64_t fraction = (random_() >> 25) & ~((uint64_t{1} << Pick(40)) - 1);
+                std::array<uint8_t, 6> bytes{static_cast<uint8_t>(exponents[Pick(4)])};
+                for (int i = 0; i < 5; ++i) bytes[1 + i] = static_cast<uint8_t>(fraction >> (8 * i));
+                if (Pick(2) != 0) bytes[5] |= 0x80;
+                return Real6::FromBytes(bytes);
+            }
+        }
+    }
+
+    std::mt19937_64 random_;
+};
+
+TEST_F(MotionTest, FlyGivesTheBitsOfItsStepsInExtended) {
+    RandomMover source(0xF17);
+    int withFixedForm = 0, kept = 0;
+    constexpr int Movers = 300000;
+    for (int i = 0; i < Movers; ++i) {
+        TBullet flown;
+        source.Into(flown);
+        TBullet stepped = flown;
+        Fixed unused;
+        withFixedForm += flown.PosX.ToFixed(unused) && flown.VelX.ToFixed(unused) && flown.AccX.ToFixed(unused) &&
+                         flown.PosY.ToFixed(unused) && flown.VelY.ToFixed(unused) && flown.AccY.ToFixed(unused);
+        const bool keeps = flown.Fly();
+        ASSERT_EQ(keeps, FlyStepByStep(stepped)) << i;
+        ASSERT_EQ(flown.X, stepped.X) << i;
+        ASSERT_EQ(flown.Y, stepped.Y) << i;
+        ASSERT_EQ(flown.PosX.Bytes(), stepped.PosX.Bytes()) << i;
+        ASSERT_EQ(flown.PosY.Bytes(), stepped.PosY.Bytes()) << i;
+        ASSERT_EQ(flown.VelX.Bytes(), stepped.VelX.Bytes()) << i;
+        ASSERT_EQ(flown.VelY.Bytes(), stepped.VelY.Bytes()) << i;
+        kept += keeps;
+    }
+    // Values with and without a Fixed form, and both outcomes, are met often.
+    EXPECT_GT(withFixedForm, Movers / 10);
+    EXPECT_LT(withFixedForm, Movers * 9 / 10);
+    EXPECT_GT(kept, Movers / 10);
+}
+
 TEST_F(MotionTest, TheHitTestUsesTwoPointsAndTheFirstTargetOnly) {
     // The ship (52 x 69) at 100, 200 in slot 1; an enemy bullet (11 x 11) tests it.
     struct Case {
@@ -105,6 +206,8 @@ TEST_F(MotionTest, TheHitTestUsesTwoPointsAndTheFirstTargetOnly) {
     };
     const Case cases[] = {
         {"top-left pixel inside", 120, 250, true},
+        {"top-left pixel in the last column and row", 151, 268, true},
+        {"only the point beyond the bottom-right in the first column and row", 89, 189, true},
         {"only the point beyond the bottom-right lies on it", 89, 190, true},
         {"the last column touches, the row below does not", 89, 180, false},
         {"overlapping with its top-right part only", 145, 190, false},
@@ -165,6 +268,52 @@ TEST_F(MotionTest, TheFirstTargetInSlotOrderIsHitAsTheTableChanges) {
             EXPECT_EQ(Actors[slot]->Energy, energies[slot] - (slot == step.hit ? 1 : 0)) << slot;
         }
     }
+}
+
+// The scan as written: every slot in order, the first target either point lies on.
+int FirstSlotHit(const TActor& s, TKindSet targets) {
+    const auto on = [](const TActor& box, int64_t px, int64_t py) {
+        return box.X <= px && px < int64_t{box.X} + box.Width && box.Y <= py && py < int64_t{box.Y} + box.Height;
+    };
+    for (int slot = 1; slot <= MaxActors; ++slot) {
+        const TActor* o = Actors[slot];
+        if (o == nullptr || o->Kind > 7 || (targets >> o->Kind & 1) == 0) continue;
+        if (on(*o, s.X, s.Y) || on(*o, int64_t{s.X} + s.Width, int64_t{s.Y} + s.Height)) return slot;
+    }
+    return 0;
+}
+
+TEST_F(MotionTest, TheScanHitsTheFirstTargetItsPointsLieOnInRandomTables) {
+    std::mt19937 random(0x5CA7);
+    const auto pick = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    int hits = 0;
+    for (int table = 0; table < 300; ++table) {
+        TestSupport::ResetScene();
+        for (int slot = 1; slot <= MaxActors; ++slot) {
+            if (pick(0, 5) == 0) continue;
+            TActor* o = Place<TBullet>(slot, static_cast<uint8_t>(pick(0, 6)), 0, 0, 1000);
+            o->X = pick(-20, 200), o->Y = pick(-20, 200);
+            o->Width = pick(-3, 50), o->Height = pick(-3, 50);
+        }
+        for (int scan = 0; scan < 20; ++scan) {
+            TBullet s;
+            s.Kind = pick(0, 1) == 0 ? 0 : 2;
+            s.X = pick(-20, 200), s.Y = pick(-20, 200);
+            s.Width = pick(-20, 20), s.Height = pick(-20, 20);
+            s.Energy = 1;
+            const int want = FirstSlotHit(s, TargetKinds(s.Kind));
+            std::vector<int32_t> energies;
+            for (const TActor* o : Actors) energies.push_back(o != nullptr ? o->Energy : 0);
+            ASSERT_EQ(s.CheckHit(), want == 0);
+            for (int slot = 1; slot <= MaxActors; ++slot)
+                if (Actors[slot] != nullptr) ASSERT_EQ(Actors[slot]->Energy, energies[slot] - (slot == want)) << slot;
+            hits += want != 0;
+        }
+    }
+    EXPECT_GT(hits, 1000) << "most scans find a target";
+    EXPECT_LT(hits, 5000) << "many find none";
 }
 
 TEST_F(MotionTest, EachKindHitsOnlyItsTargets) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <random>
+
 #include "Subunit7/Real6.h"
 #include "support/ExtendedValues.h"
 
 using Subunit7::Extended;
+using Subunit7::Fixed;
 using Subunit7::Real6;
 using TestSupport::Pow2;
 using TestSupport::Ratio;
@@ -68,6 +72,70 @@ TEST(Real6Test, ConversionTruncatesAfterAddingAHalf) {
                           Case{Ratio(-15703, 1000), -15}, Case{Ratio(3068, 1000), 3}, Case{-16, -15}}) {
         SCOPED_TRACE(testing::PrintToString(c.value));
         EXPECT_EQ(Subunit7::Conv(c.value), c.integer);
+    }
+}
+
+// units * 2^-32, its magnitude's bits moved up to the significand's top.
+Extended ValueOf(Fixed value) {
+    if (value.Units() == 0) return 0;
+    const auto raw = static_cast<uint64_t>(value.Units());
+    const uint64_t magnitude = value.Units() < 0 ? uint64_t{0} - raw : raw;
+    const int top = 63 - std::countl_zero(magnitude);
+    const auto sign = static_cast<uint16_t>(value.Units() < 0 ? 0x8000 : 0);
+    return Extended::FromBits(static_cast<uint16_t>(sign | (16383 + top - 32)), magnitude << (63 - top));
+}
+
+TEST(Real6Test, AFixedFormExistsExactlyForSmallWholeNumbersOf2ToTheMinus32) {
+    struct Case {
+        const char* name;
+        Real6 real;
+        bool hasForm;
+    };
+    const Case cases[] = {
+        {"zero", Real6(0), true},
+        {"a zero exponent with other bits", Real6::FromBytes({0, 1, 2, 3, 4, 0x85}), true},
+        {"one", Real6(1), true},
+        {"minus two and a half", Real6(Ratio(-5, 2)), true},
+        {"2^-32", Real6(Pow2(-32)), true},
+        {"2^-33", Real6(Pow2(-33)), false},
+        {"three times 2^-33", Real6(3 * Pow2(-33)), false},
+        {"39 fraction bits at 1", Real6(1 + Pow2(-39)), false},
+        {"39 fraction bits at 2^7", Real6(Pow2(7) + Pow2(-32)), true},
+        {"just below 2^29", Real6(Pow2(29) - Pow2(-10)), true},
+        {"minus just below 2^29", Real6(-(Pow2(29) - Pow2(-10))), true},
+        {"2^29", Real6(Pow2(29)), false},
+        {"the largest", Real6::FromBytes({255, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixed value = Fixed::FromUnits(12345);
+        ASSERT_EQ(c.real.ToFixed(value), c.hasForm);
+        if (c.hasForm) {
+            EXPECT_EQ(ValueOf(value), c.real.Value());
+        }
+    }
+}
+
+TEST(Real6Test, StoringAFixedGivesTheBitsOfStoringItsExtended) {
+    const auto check = [](int64_t units) {
+        const Fixed value = Fixed::FromUnits(units);
+        Fixed stored;
+        const Real6 real = Real6::FromFixed(value, stored);
+        const Real6 want(ValueOf(value));
+        ASSERT_EQ(real.Bytes(), want.Bytes()) << units;
+        ASSERT_EQ(ValueOf(stored), want.Value()) << units;
+    };
+    const int64_t bit40 = int64_t{1} << 40;
+    // Exact, a half going up, just below a half, a half away from zero below
+    // zero, a carry into a new bit, the largest sums.
+    for (int64_t units : {int64_t{0}, int64_t{1}, int64_t{-1}, bit40 - 1, bit40 + 1, 2 * bit40 + 1, 2 * bit40 + 3,
+                          -(2 * bit40 + 1), 4 * bit40 - 1, (int64_t{1} << 62) - 1, -((int64_t{1} << 62) - 1)})
+        check(units);
+    std::mt19937_64 random(0xF1AED);
+    for (int i = 0; i < 100000; ++i) {
+        const auto bits = static_cast<int>(random() % 62 + 1);  // the magnitude's width
+        const auto magnitude = static_cast<int64_t>(random() >> (64 - bits) | uint64_t{1} << (bits - 1));
+        check(random() % 2 != 0 ? -magnitude : magnitude);
     }
 }
 

@@ -74,6 +74,7 @@ public:
         StartKeyboard();
         // A window place of its own, never the user's; a test may name another.
         env.insert(env.begin(), "XDG_STATE_HOME=" + dir_ + "/state");
+        env.insert(env.begin(), "XDG_CONFIG_HOME=" + dir_ + "/config");
         env.push_back("SDL_VIDEODRIVER=wayland");
         programs_.push_back(std::make_unique<Background>(exe, args, env, dir_ + "/" + name + ".out",
                                                          dir_ + "/" + name + ".err", [this] { BecomeClient(true); }));

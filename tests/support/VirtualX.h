@@ -108,8 +108,9 @@ public:
     // Starts a program on this display; it is killed with the server.
     Background& Start(const std::string& exe, const std::vector<std::string>& args, std::vector<std::string> env,
                       const std::string& name) {
-        // A window place of its own, never the user's; a test may name another.
+        // A window place and settings of its own, never the user's; a test may name others.
         env.insert(env.begin(), "XDG_STATE_HOME=" + dir_ + "/state");
+        env.insert(env.begin(), "XDG_CONFIG_HOME=" + dir_ + "/config");
         env.push_back(Env());
         // SDL on this X server, whatever the test's own environment says.
         env.push_back("SDL_VIDEODRIVER=x11");

@@ -96,6 +96,23 @@ inline std::string Bits(const Subunit7::Extended& x) {
     return out.str();
 }
 
+// Where two stored reals have a Fixed form, the motion's integer arithmetic on
+// them against the hardware's on their values: the stored sum, its Conv, the
+// order.
+template <class Where>
+std::string CompareFixedWithHardware(const Subunit7::Real6& a, const Subunit7::Real6& b, const Where& where) {
+    Subunit7::Fixed x, y;
+    if (!a.ToFixed(x) || !b.ToFixed(y)) return "";
+    const long double hardwareX = HardwareReal6Value(a.Bytes());
+    const long double hardwareY = HardwareReal6Value(b.Bytes());
+    Subunit7::Fixed sum;
+    const Subunit7::Real6 stored = Subunit7::Real6::FromFixed(x + y, sum);
+    if (stored.Bytes() != HardwareReal6Bytes(hardwareX + hardwareY)) return where("Fixed sum's store");
+    if (Subunit7::Conv(sum) != HardwareTruncate(HardwareReal6Value(stored.Bytes()) + 0.5L)) return where("Fixed Conv");
+    if ((x < y) != (hardwareX < hardwareY) || (x >= y) != (hardwareX >= hardwareY)) return where("Fixed order");
+    return "";
+}
+
 // Every operation on a and b, by both; the first difference, or "" if none.
 inline std::string CompareWithHardware(const Subunit7::Extended& a, const Subunit7::Extended& b) {
     using Subunit7::Extended;
@@ -115,7 +132,7 @@ inline std::string CompareWithHardware(const Subunit7::Extended& a, const Subuni
     if (Subunit7::Real6(a).Bytes() != HardwareReal6Bytes(x)) return where("Real6 store");
     const Subunit7::Real6 stored = Subunit7::Real6::FromBytes(HardwareReal6Bytes(x));
     if (!SameResult(stored.Value(), HardwareReal6Value(stored.Bytes()))) return where("Real6 load");
-    return "";
+    return CompareFixedWithHardware(Subunit7::Real6(a), Subunit7::Real6(b), where);
 }
 #else
 inline constexpr bool HaveX87 = false;

@@ -39,7 +39,7 @@ constexpr Uint32 WindowFlagsAtStart = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
 // How long a notice of the display's own (a saved screenshot) stays shown.
 constexpr Uint32 NoticeMs = 3000;
 // How long a window manager may take to tell the size of its frame.
-constexpr Uint32 RecalledPlaceMs = 2000;
+constexpr Uint32 PlaceAskedMs = 2000;
 
 void ReportSdlError(const char* what) { std::fprintf(stderr, "lumaris: %s: %s\n", what, SDL_GetError()); }
 
@@ -53,6 +53,13 @@ bool VideoDriverCanBeSeen() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr) return false;
     return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+}
+
+// A Wayland client can neither place its window nor learn where it is
+// (SDL says 0,0): there the window system alone places it.
+WindowPlacer Placer() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && SDL_strcmp(driver, "wayland") == 0 ? WindowPlacer::Desktop : WindowPlacer::Program;
 }
 
 std::vector<ScreenRect> DisplayBounds() {
@@ -79,7 +86,7 @@ struct SdlBackend::Impl {
     void DestroyWindow();
     void ChooseDisplay();
     void RecallPlace();
-    void ApplyRecalledPlace();
+    void ApplyAskedPlace();
     void RememberPlace();
     Uint32 WindowFlags() const { return window != nullptr ? SDL_GetWindowFlags(window) : 0; }
     bool WindowVisible() const;
@@ -139,14 +146,14 @@ struct SdlBackend::Impl {
 
     SdlOptions options;
     bool videoReady = false;
-    Sdl::Desktop desktop;                     // full screen or a window, the display held, the desktop for dialogs
-    bool fillingDisplay = false;              // full screen made by hand, with no window manager to ask
-    std::optional<int> display;               // the monitor asked for, once it is known to exist
-    std::optional<SDL_Rect> windowPlace;      // where the window was before it went full screen, or the last run's
-    std::optional<Uint32> placeRecalledAtMs;  // the last run's place, while its frame may still be unknown
-    bool screenshotWanted = false;            // PrintScreen: save the next frame shown
-    bool paused = false;                      // Pause: frames stopped until Pause again
-    uint64_t framesPresented = 0;             // one a flip: the frame's number in a trace
+    Sdl::Desktop desktop;                  // full screen or a window, the display held, the desktop for dialogs
+    bool fillingDisplay = false;           // full screen made by hand, with no window manager to ask
+    std::optional<int> display;            // the monitor asked for, once it is known to exist
+    std::optional<SDL_Rect> windowPlace;   // where the window was before it went full screen, or the last run's
+    std::optional<Uint32> placeAskedAtMs;  // windowPlace asked for, while the window's frame may be unknown
+    bool screenshotWanted = false;         // PrintScreen: save the next frame shown
+    bool paused = false;                   // Pause: frames stopped until Pause again
+    uint64_t framesPresented = 0;          // one a flip: the frame's number in a trace
 
     SDL_Window* window = nullptr;
     WindowStyle style;
@@ -200,7 +207,7 @@ SdlBackend::Impl::Impl(SdlOptions chosen) : options(chosen), desktop(chosen.full
     videoReady = true;
     // Key presses are read as keys, never as typed text.
     SDL_StopTextInput();
-    gamepads.Start();
+    gamepads.Start(options.keys);
 }
 
 SdlBackend::Impl::~Impl() {
@@ -249,29 +256,35 @@ void SdlBackend::Impl::ChooseDisplay() {
                  options.display, std::max(count, 0));
 }
 
-// A start in a window opens where the last run in a window ended, when
-// that place still lies on a display; PlaceWindow applies it. A monitor
-// asked for by number wins over it.
+// The window opens where the last run in a window ended, when that place
+// still lies on a display: at once in a window, at the first F11 from a
+// start in full screen. PlaceWindow applies it (on Wayland only its size
+// takes). A monitor asked for by number wins over it.
 void SdlBackend::Impl::RecallPlace() {
-    if (desktop.FullScreen() || display) return;
+    if (display) return;
     std::string note;
-    std::optional<ScreenRect> place = RecallWindowPlace(WindowMemoryPath(), DisplayBounds(), note);
+    std::optional<ScreenRect> place = RecallWindowPlace(WindowMemoryPath(), DisplayBounds(), Placer(), note);
     if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
     if (!place) return;
     windowPlace = SDL_Rect{place->x, place->y, place->width, place->height};
-    placeRecalledAtMs = SDL_GetTicks();
+    if (!desktop.FullScreen()) placeAskedAtMs = SDL_GetTicks();
 }
 
 // A window manager puts its frame, not the window, where a window that has
-// just been shown asks to be: SDL allows for the frame only once it has
-// learnt its size from the window manager. Until then (for a moment at
-// most) the recalled place is asked for again after every batch of events.
-void SdlBackend::Impl::ApplyRecalledPlace() {
-    if (!placeRecalledAtMs || !windowPlace || desktop.FullScreen() || !WindowVisible()) return;
+// just been shown (or has just left a full screen it started in) asks to
+// be: SDL allows for the frame only once it has learnt its size from the
+// window manager. Until then (for a moment at most) the place is asked for
+// again after every batch of events.
+void SdlBackend::Impl::ApplyAskedPlace() {
+    if (!placeAskedAtMs || !windowPlace || desktop.FullScreen() || !WindowVisible()) return;
+    if (Placer() == WindowPlacer::Desktop) {
+        placeAskedAtMs.reset();  // it has no frame to wait for, and its place is not ours
+        return;
+    }
     int top = 0, left = 0, bottom = 0, right = 0;
     bool frameKnown = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top > 0 || left > 0);
     if (frameKnown) SDL_SetWindowPosition(window, windowPlace->x, windowPlace->y);
-    if (frameKnown || SDL_GetTicks() - *placeRecalledAtMs > RecalledPlaceMs) placeRecalledAtMs.reset();
+    if (frameKnown || SDL_GetTicks() - *placeAskedAtMs > PlaceAskedMs) placeAskedAtMs.reset();
 }
 
 // Only an ordinary window that is shown is remembered: full screen and a
@@ -403,6 +416,8 @@ void SdlBackend::Impl::LeaveFullScreen() {
     fillingDisplay = false;
     PlaceWindow();
     ApplyStyle();
+    // A window that started in full screen gets its frame only now.
+    if (windowPlace) placeAskedAtMs = SDL_GetTicks();
 }
 
 // An ordinary window where it was last, or else at the chosen multiple of
@@ -614,7 +629,7 @@ void SdlBackend::Impl::PumpEvents() {
 // reflect every event in it.
 void SdlBackend::Impl::AfterPump() {
     if (std::optional<TMsg> msg = desktop.AfterEvents(SDL_GetTicks(), Seen())) events.push_back(*msg);
-    ApplyRecalledPlace();
+    ApplyAskedPlace();
     UpdateKeyboardGrab();
 }
 
@@ -694,11 +709,13 @@ std::optional<TMsg> SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent
 }
 
 // Keys of the display itself; they still reach the form, which ignores them.
+// The settings' keys bind them, as they bind the game's.
 void SdlBackend::Impl::HandleOwnKeys(const SDL_KeyboardEvent& key) {
     if (key.repeat != 0) return;
-    if (key.keysym.sym == SDLK_F11) ToggleFullScreen();
-    if (key.keysym.sym == SDLK_PRINTSCREEN) screenshotWanted = true;
-    if (key.keysym.sym == SDLK_PAUSE) TogglePause();
+    const std::optional<GameAction> action = options.keys.ActionOf(Sdl::KeyCodesOf(key.keysym).sided);
+    if (action == GameAction::FullScreen) ToggleFullScreen();
+    if (action == GameAction::Screenshot) screenshotWanted = true;
+    if (action == GameAction::Pause) TogglePause();
 }
 
 // Pause stops the frames as minimising does, so nothing of a run changes

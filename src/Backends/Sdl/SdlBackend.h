@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Platform/Backends.h"
+#include "Platform/KeyBindings.h"
 
 namespace Platform {
 
@@ -21,6 +22,7 @@ struct SdlOptions {
     bool vsync = true;          // false: frames are shown as fast as they come, unpaced
     int32_t fps = 60;           // frames a second; 0: the display's refresh
     std::string appId;          // the desktop entry's ID: the window's app_id and class
+    KeyBindings keys;           // the pads' buttons; the keys that switch full screen, take a screenshot, pause
 };
 
 class SdlBackend final : public SystemBackend, public DisplayBackend {

@@ -22,8 +22,9 @@ constexpr ButtonControl ButtonControls[] = {
 
 }  // namespace
 
-void Gamepads::Start() {
+void Gamepads::Start(const KeyBindings& bindings) {
     if (started_) return;
+    keys_ = PadKeys(bindings);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "lumaris: no gamepads: %s\n", SDL_GetError());
         return;

@@ -14,8 +14,9 @@ namespace Platform::Sdl {
 class Gamepads {
 public:
     // Starts SDL's game-controller support; pads plugged in already arrive as
-    // events like later ones. Without it the game simply has no pads.
-    void Start();
+    // events like later ones. Without it the game simply has no pads. The
+    // buttons mean the keys the bindings give them.
+    void Start(const KeyBindings& bindings = KeyBindings());
     void Stop();
     ~Gamepads() { Stop(); }
 

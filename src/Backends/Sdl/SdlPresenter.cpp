@@ -213,15 +213,24 @@ bool Presenter::DrawIntoWindowSurface(const DisplayFrame& frame, bool redLow) {
     if (scaling_.linearFilter && scale > 1) scale = 0;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     auto* base = static_cast<uint8_t*>(surface->pixels);
-    if (layout && scale >= 1) {
+    // Sharp pixels at any scale are converted straight into place: a whole
+    // scale spread by whole pixels, any other by the nearest pixel.
+    const bool direct = layout && (scale >= 1 || !scaling_.linearFilter);
+    if (direct) {
         uint8_t* target = base + static_cast<ptrdiff_t>(place.y) * surface->pitch + static_cast<ptrdiff_t>(place.x) * 4;
-        Convert24To32Scaled(frame.pixels, frame.pitch, redLow, target, surface->pitch, frame.width, frame.height, scale,
-                            *layout);
+        if (scale >= 1) {
+            Convert24To32Scaled(frame.pixels, frame.pitch, redLow, target, surface->pitch, frame.width, frame.height,
+                                scale, *layout);
+        } else {
+            if (!fit_.Is(frame.width, frame.height, place.w, place.h))
+                fit_ = FitPlan(frame.width, frame.height, place.w, place.h);
+            Convert24To32Fitted(fit_, frame.pixels, frame.pitch, redLow, target, surface->pitch, *layout);
+        }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (!layout || scale < 1) {
-        // A fractional scale or an odd framebuffer: convert, then let SDL
-        // scale and convert into place.
+    if (!direct) {
+        // Smooth scaling, or an odd framebuffer: convert, then let SDL scale
+        // and convert into place.
         if (staging_ == nullptr)
             staging_ = SDL_CreateRGBSurfaceWithFormat(0, frame.width, frame.height, 32, SDL_PIXELFORMAT_XRGB8888);
         if (staging_ == nullptr) return false;

@@ -72,7 +72,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;  // null: the window's framebuffer
     SDL_Texture* texture_ = nullptr;
-    SDL_Surface* staging_ = nullptr;  // framebuffer path, scaled by a fraction
+    SDL_Surface* staging_ = nullptr;  // framebuffer path, smoothed or an odd format
+    FitPlan fit_;                     // framebuffer path, scaled by a fraction
     bool waitsForVsync_ = false;
     int32_t width_ = 640;
     int32_t height_ = 480;

@@ -20,7 +20,9 @@ constexpr int32_t WaitSliceMs = 100;
 
 }  // namespace
 
-Win32Backend::Win32Backend(const Win32Options& options) : options_(options) { Win32::StartPads(); }
+Win32Backend::Win32Backend(const Win32Options& options) : options_(options), padKeys_(options.keys) {
+    Win32::StartPads();
+}
 
 Win32Backend::~Win32Backend() { Win32::DestroyMainWindow(); }
 

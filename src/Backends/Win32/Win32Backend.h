@@ -23,6 +23,7 @@ struct Win32Options {
     bool fullScreen = true;
     bool smooth = false;
     int32_t windowScale = 1;
+    KeyBindings keys;  // the settings' buttons of the pads
 };
 
 class Win32Backend final : public SystemBackend, public DisplayBackend {

@@ -1,6 +1,7 @@
 // The window as a player uses it, on a virtual X server of the test's own
-// with real key presses: F11 to full screen and back, PrintScreen, and what
-// each scaling choice puts on the screen, with and without a window manager.
+// with real key presses: F11 to full screen and back, PrintScreen, Pause and
+// the lines over the picture, and what each scaling choice puts on the
+// screen, with and without a window manager.
 #include <gtest/gtest.h>
 
 #if defined(LUMARIS_HAVE_SDL) && defined(LUMARIS_HAVE_X11)
@@ -181,6 +182,98 @@ TEST(SdlDesktopTest, F11SwitchesToFullScreenAndBackAndPrintScreenSavesTheShownFr
     std::optional<RgbImage> expected = TestSupport::ReadPng(dir.File("replay") + name);
     ASSERT_TRUE(expected) << "frame " << n;
     EXPECT_TRUE(shot->rgb == expected->rgb) << "frame " << n << " differs";
+}
+
+// Where the screen's window differs from a frame: the bounds of the pixels
+// that differ, and how many do.
+struct Difference {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    size_t pixels = 0;
+    int Height() const { return bottom - top + 1; }
+};
+
+Difference DifferenceFrom(const RgbImage& screen, const WindowPlace& window, const RgbImage& frame) {
+    Difference d{frame.width, frame.height};
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const uint8_t* shown = &screen.rgb[(size_t(window.y + y) * screen.width + window.x + x) * 3];
+            const uint8_t* drawn = &frame.rgb[(size_t(y) * frame.width + x) * 3];
+            if (std::equal(shown, shown + 3, drawn)) continue;
+            ++d.pixels;
+            d.left = std::min(d.left, x), d.right = std::max(d.right, x);
+            d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
+        }
+    return d;
+}
+
+// Pause stops the frames until Pause again, with "Paused" over the picture;
+// a round's end adds its lines. Both are on the screen only: the window
+// shows the frame the game drew (the same run headless, frame by frame)
+// but for a box of text in the middle.
+TEST(SdlDesktopTest, PauseAndARoundsEndShowTheirLinesOverThePictureOnly) {
+    if (!VirtualX::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!TestSupport::HaveProgram("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed";
+    TempDir dir;
+    VirtualX x(dir.Path(), 1024, 768, true);
+    ASSERT_TRUE(x.Ready()) << ReadText(dir.File("xvfb.err")) << ReadText(dir.File("openbox.err"));
+    // All three weapons: the enemy is gone by frame 100, and the round over.
+    TestSupport::WriteText(dir.File("keys"), "40 -\n100 Ctrl+Alt+Shift\n100000 -\n");
+    const std::string trace = dir.File("trace");
+    Background& game = x.Start(Exe, {"--window", "--input", dir.File("keys"), "--trace", trace}, {}, "lumaris");
+    const std::string err = dir.File("lumaris.err");
+    ASSERT_TRUE(WaitFor([&] { return LineCount(trace) >= 20 && x.PlaceOf(Title); }, StartSeconds)) << ReadText(err);
+    x.Focus(Title);
+
+    // Pressed once the trace has this many frames: where it stops, and what shows.
+    auto pauseAfter = [&](size_t frames, size_t& stoppedAt, RgbImage& shown, WindowPlace& window) {
+        EXPECT_TRUE(WaitFor([&] { return LineCount(trace) >= frames; }, StartSeconds)) << ReadText(err);
+        ASSERT_TRUE(x.Key("Pause"));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                size_t before = LineCount(trace);
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                stoppedAt = LineCount(trace);
+                return stoppedAt == before;
+            },
+            ChangeSeconds))
+            << "the frames go on";
+        window = x.PlaceOf(Title).value_or(WindowPlace{});
+        shown = x.Grab();
+        ASSERT_TRUE(x.Key("Pause"));
+        EXPECT_TRUE(WaitFor([&] { return LineCount(trace) > stoppedAt + 10; }, ChangeSeconds)) << "Pause again goes on";
+    };
+    size_t during = 0, over = 0;
+    RgbImage shownDuring, shownOver;
+    WindowPlace windowDuring, windowOver;
+    pauseAfter(30, during, shownDuring, windowDuring);
+    pauseAfter(160, over, shownOver, windowOver);
+    ASSERT_TRUE(x.Key("Escape"));
+    ASSERT_EQ(game.Wait(ChangeSeconds), 0) << ReadText(err);
+    ASSERT_EQ(windowDuring.width, 640);
+    ASSERT_EQ(windowOver.width, 640);
+
+    const std::string frames = std::to_string(during) + "," + std::to_string(over);
+    TestSupport::ProcessResult headless =
+        TestSupport::RunProcess(Exe, {"--headless", "--input", dir.File("keys"), "--frames", std::to_string(over),
+                                      "--capture", dir.File("frames"), "--capture-frames", frames});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    auto frame = [&](size_t n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06zu.png", n);
+        return TestSupport::ReadPng(dir.File("frames") + name).value_or(RgbImage{});
+    };
+    const Difference paused = DifferenceFrom(shownDuring, windowDuring, frame(during));
+    const Difference ended = DifferenceFrom(shownOver, windowOver, frame(over));
+    for (const Difference& d : {paused, ended}) {
+        SCOPED_TRACE(d.pixels);
+        EXPECT_GT(d.pixels, 500u) << "no text";
+        // A box in the middle of the picture; the rest is the frame itself.
+        EXPECT_NEAR(d.left + d.right, 639, 2) << d.left << " to " << d.right;
+        EXPECT_NEAR(d.top + d.bottom, 479, 2) << d.top << " to " << d.bottom;
+        EXPECT_LT(d.right - d.left, 600);
+    }
+    // "Paused", then "Enemy destroyed" and "Enter: play again   Esc: quit".
+    EXPECT_GE(ended.Height(), 2 * paused.Height()) << paused.Height() << " and " << ended.Height() << " rows";
 }
 
 // At twice the size, sharp pixels make every 2 x 2 block one colour; smooth

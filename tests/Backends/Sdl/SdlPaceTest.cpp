@@ -1,6 +1,7 @@
-// The frames' pace on displays faster than 60 Hz, under Xorg's dummy driver
-// (which, unlike Xvfb, claims a refresh): the game keeps 60 frames, so 60
-// steps of the scene, a second, as its own clock readings in the trace show.
+// The frames' pace on a 60 Hz display and on faster ones, under Xorg's
+// dummy driver (which, unlike Xvfb, claims a refresh): the game keeps 60
+// frames, so 60 steps of the scene, a second, as its own clock readings in
+// the trace show.
 #include <gtest/gtest.h>
 
 #if defined(LUMARIS_HAVE_SDL) && defined(LUMARIS_HAVE_X11)
@@ -33,9 +34,10 @@ double TraceRate(const std::string& trace) {
     return (ticks.size() - 1 - SettleFrames) * 1000.0 / (ticks.back() - ticks[SettleFrames]);
 }
 
-TEST(SdlPaceTest, SixtyFramesASecondOnDisplaysOf144And240Hz) {
+TEST(SdlPaceTest, SixtyFramesASecondOnDisplaysOf60And144And240Hz) {
     if (!VirtualX::DummyXorgAvailable()) GTEST_SKIP() << "Xorg's dummy driver or xdotool is not installed";
-    for (double hz : {143.88, 240.0}) {
+    // Most displays are 60 Hz: holding them to their pace must cost no frame.
+    for (double hz : {60.0, 143.88, 240.0}) {
         SCOPED_TRACE(std::to_string(hz) + " Hz");
         TempDir dir;
         VirtualX x(dir.Path(), 800, 600, false, XChoice{hz});

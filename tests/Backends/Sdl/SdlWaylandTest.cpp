@@ -1,7 +1,8 @@
 // The program under a native Wayland compositor (headless sway, no GPU):
 // the picture where it belongs full screen and in a window, F11 there and
 // back, PrintScreen, keys typed at the window reaching the ship and
-// replaying exactly, Esc, and an end with a reason when nothing can be shown.
+// replaying exactly, Esc, the window's size kept between runs, and an end
+// with a reason when nothing can be shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +193,42 @@ TEST(SdlWaylandTest, KeysTypedAtTheWindowReachTheShipAndTheRunReplaysExactlyHead
             EXPECT_FALSE(captured.empty());
             EXPECT_TRUE(captured == ReadText(dir.File(std::string(run) + "/" + picture))) << picture << " differs";
         }
+    }
+#endif
+}
+
+// Wayland lets no client place its window, so only the size comes back:
+// a window resized by the compositor opens at that size at the next start.
+TEST(SdlWaylandTest, AResizedWindowOpensAtItsSizeAtTheNextStart) {
+#ifndef LUMARIS_HAVE_SDL
+    GTEST_SKIP() << "built without the SDL backend";
+#else
+    START_SWAY(Floating);
+    const Box resized{0, 0, 1200, 900};
+    auto isResized = [&](const Box& b) { return b.w == resized.w && b.h == resized.h; };
+    Background& first = wayland.Start(exe, {"--window"}, {}, "first");
+    Box window = SettledPicture(wayland, IsWindowed);
+    ASSERT_TRUE(IsWindowed(window)) << window << ReadText(dir.File("first.err"));
+    wayland.Swaymsg({"[app_id=\"io.github.lumaris.Lumaris\"]", "resize", "set", "1200", "900"});
+    EXPECT_TRUE(isResized(SettledPicture(wayland, isResized))) << "the compositor resized the window";
+    ASSERT_TRUE(wayland.Type({"-k", "Escape"}));
+    ASSERT_EQ(first.Wait(20), std::optional<int>(0)) << ReadText(dir.File("first.err"));
+    const std::string kept = ReadText(dir.File("state/lumaris/window.conf"));
+    EXPECT_NE(kept.find("width = 1200\nheight = 900\n"), std::string::npos) << kept;
+
+    // The place counts for nothing here: one kept on X11 that would leave
+    // the output gives the size all the same.
+    for (const char* place : {"", "x = 900\ny = 600\n"}) {
+        SCOPED_TRACE(place);
+        if (*place)
+            TestSupport::WriteText(dir.File("state/lumaris/window.conf"),
+                                   place + std::string("width = 1200\nheight = 900\n"));
+        Background& again = wayland.Start(exe, {"--window"}, {}, "again");
+        Box shown = SettledPicture(wayland, isResized);
+        EXPECT_TRUE(isResized(shown)) << shown << " instead of " << resized;
+        ASSERT_TRUE(wayland.Type({"-k", "Escape"}));
+        ASSERT_EQ(again.Wait(20), std::optional<int>(0)) << ReadText(dir.File("again.err"));
+        EXPECT_EQ(ReadText(dir.File("again.err")), "");
     }
 #endif
 }

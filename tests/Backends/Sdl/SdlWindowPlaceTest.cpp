@@ -100,6 +100,61 @@ TEST(SdlWindowPlaceTest, AWindowMovedAndResizedOpensThereAtTheNextStart) {
     EXPECT_EQ(ReadText(file), kept);
 }
 
+// A start in full screen leaves the remembered place for F11: the first
+// switch to a window opens there, by the same rule as a start in a window,
+// and a monitor asked for by number still wins over it.
+TEST(SdlWindowPlaceTest, F11FromAFullScreenStartOpensTheRememberedWindow) {
+    if (!VirtualX::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!TestSupport::HaveProgram("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed";
+    TempDir dir;
+    VirtualX x(dir.Path(), 1024, 768, true);
+    ASSERT_TRUE(x.Ready()) << ReadText(dir.File("xvfb.err")) << ReadText(dir.File("openbox.err"));
+    const WindowPlace remembered{52, 90, 800, 560};
+    const WindowPlace screen{0, 0, 1024, 768};
+    struct Case {
+        const char* name;
+        const char* file;                 // window.conf's text
+        std::vector<std::string> args;    // besides the full-screen start
+        std::optional<WindowPlace> want;  // the window F11 gives; none: the default one
+    };
+    const Case cases[] = {
+        {"kept", "x = 52\ny = 90\nwidth = 800\nheight = 560\n", {}, remembered},
+        {"display", "x = 52\ny = 90\nwidth = 800\nheight = 560\n", {"--display", "0"}, std::nullopt},
+        {"gone", "x = 2000\ny = 90\nwidth = 800\nheight = 560\n", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string state = dir.File(std::string(c.name) + "-state");
+        std::filesystem::create_directories(state + "/lumaris");
+        TestSupport::WriteText(state + "/lumaris/window.conf", c.file);
+        Background& game = x.Start(Exe, c.args, {"XDG_STATE_HOME=" + state}, c.name);
+        const std::string err = dir.File(std::string(c.name) + ".err");
+        ASSERT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == screen; }, StartSeconds))
+            << Describe(x.PlaceOf(Title)) << ReadText(err);
+        x.Focus(Title);
+        ASSERT_TRUE(x.Key("F11"));
+        std::optional<WindowPlace> window;
+        WaitFor(
+            [&] {
+                window = SettledPlace(x, ChangeSeconds);
+                return window && !(*window == screen);
+            },
+            ChangeSeconds);
+        ASSERT_TRUE(window) << ReadText(err);
+        if (c.want) {
+            EXPECT_TRUE(*window == *c.want) << Describe(window);
+        } else {
+            EXPECT_EQ(window->width, 640) << Describe(window);
+            EXPECT_EQ(window->height, 480) << Describe(window);
+        }
+        x.Focus(Title);
+        ASSERT_TRUE(x.Key("Escape"));
+        EXPECT_EQ(game.Wait(ChangeSeconds), 0) << ReadText(err);
+        EXPECT_EQ(ReadText(err), "");
+        EXPECT_FALSE(x.PlaceOf(Title)) << "the window is gone before the next case";
+    }
+}
+
 // A state file from a display that is gone opens the default window; a
 // state folder that cannot be written loses the place with one note and
 // keeps the exit status.
