@@ -49,17 +49,36 @@ target_link_libraries(lumaris_web PUBLIC lumaris_platform)
 set(LUMARIS_PAGE_GENERATOR_SOURCES ${LUMARIS_GENBITMAPS_SOURCES})
 list(FILTER LUMARIS_PAGE_GENERATOR_SOURCES INCLUDE REGEX "/tools/genbitmaps/")
 list(FILTER LUMARIS_PAGE_GENERATOR_SOURCES EXCLUDE REGEX "/(Main|Icon)\\.cpp$")
-add_executable(lumaris src/Lumaris.cpp web/PageBitmaps.cpp ${LUMARIS_PAGE_GENERATOR_SOURCES})
-target_include_directories(lumaris PRIVATE tools)
+add_library(lumaris_page OBJECT src/Lumaris.cpp web/PageBitmaps.cpp ${LUMARIS_PAGE_GENERATOR_SOURCES})
+target_include_directories(lumaris_page PRIVATE tools)
 # As in the generator: the pictures come out byte for byte the same everywhere.
 set_source_files_properties(web/PageBitmaps.cpp ${LUMARIS_PAGE_GENERATOR_SOURCES} PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
-target_link_libraries(lumaris PRIVATE lumaris_run lumaris_headless lumaris_web)
-target_compile_definitions(lumaris PRIVATE LUMARIS_HAVE_WEB=1)
+target_link_libraries(lumaris_page PUBLIC lumaris_run lumaris_headless lumaris_web)
+target_compile_definitions(lumaris_page PRIVATE LUMARIS_HAVE_WEB=1)
+add_executable(lumaris $<TARGET_OBJECTS:lumaris_page>)
+target_link_libraries(lumaris PRIVATE lumaris_page)
 add_dependencies(lumaris bitmaps)
-target_link_options(lumaris PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+# Asyncify instruments only the functions that can be on the stack at a
+# wait (web/asyncify-only.txt, its comments left out).
+file(STRINGS web/asyncify-only.txt LUMARIS_ASYNCIFY_ONLY REGEX "^[^#]")
+string(REPLACE ";" "\n" LUMARIS_ASYNCIFY_ONLY "${LUMARIS_ASYNCIFY_ONLY}")
+set(LUMARIS_ASYNCIFY_ONLY_FILE ${CMAKE_BINARY_DIR}/asyncify-only.txt)
+file(WRITE ${LUMARIS_ASYNCIFY_ONLY_FILE} "${LUMARIS_ASYNCIFY_ONLY}\n")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS web/asyncify-only.txt)
+set(LUMARIS_PAGE_LINK_OPTIONS
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_ONLY=@${LUMARIS_ASYNCIFY_ONLY_FILE}
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=FS,ccall)
+target_link_options(lumaris PRIVATE ${LUMARIS_PAGE_LINK_OPTIONS})
+set_target_properties(lumaris PROPERTIES LINK_DEPENDS ${LUMARIS_ASYNCIFY_ONLY_FILE})
+# The same page linked with Asyncify's asserts (and emscripten's), for the
+# page test: a wait reached through a function left out of the list traps
+# there, named, instead of quietly running that function twice.
+add_executable(lumaris_checked $<TARGET_OBJECTS:lumaris_page>)
+target_link_libraries(lumaris_checked PRIVATE lumaris_page)
+target_link_options(lumaris_checked PRIVATE ${LUMARIS_PAGE_LINK_OPTIONS} -sASSERTIONS=1 --profiling-funcs)
+set_target_properties(lumaris_checked PROPERTIES OUTPUT_NAME lumaris RUNTIME_OUTPUT_DIRECTORY ${LUMARIS_OUT}/checked
+                      LINK_DEPENDS ${LUMARIS_ASYNCIFY_ONLY_FILE})
 foreach(page index.html lumaris-page.js lumaris-controls.js manifest.webmanifest)
   configure_file(web/${page} ${LUMARIS_OUT}/${page} COPYONLY)
 endforeach()

@@ -103,7 +103,7 @@ run_web_tests() {
   echo "== WebAssembly build: the unit suite under node, the page in headless chromium"
   build_web ON
   ctest --test-dir "$WEB_BUILD" --output-on-failure -j "$JOBS"
-  timeout 600 python3 tests/web/e2e_test.py "$WEB_BUILD/bin" build/release/bin/lumaris \
+  timeout 600 python3 tests/web/e2e_test.py --checked "$WEB_BUILD/bin/checked" "$WEB_BUILD/bin" build/release/bin/lumaris \
     tests/data/golden-ship.keys tests/data/golden-enemy.keys
   timeout 300 python3 tests/web/mobile_test.py "$WEB_BUILD/bin" build/release/bin/lumaris
 }

@@ -5,8 +5,9 @@
 
 (function () {
   const element = (id) => document.getElementById(id);
-  // The options only a headless run understands: any of them makes the run headless.
-  const HEADLESS_ONLY = ['input', 'tick-start', 'tick-step', 'pixel-format', 'capture', 'capture-frames'];
+  // The options only a headless run understands: any of them makes the run headless,
+  // as a benchmark is (it records nothing).
+  const HEADLESS_ONLY = ['input', 'tick-start', 'tick-step', 'pixel-format', 'capture', 'capture-frames', 'benchmark'];
   const INPUT_DIR = '/input';
   const CAPTURE_DIR = '/captures';
   // Every run in the window is recorded, so that "Save recording" can offer it afterwards.

@@ -247,7 +247,10 @@ HRESULT IDirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC* desc, uint32_t
     desc->lPitch = pitch_;
     desc->lpSurface = pixels_ + static_cast<ptrdiff_t>(area.Top) * pitch_ + static_cast<ptrdiff_t>(area.Left) * 3;
     locked_ = true;
-    keyRuns_.Invalidate();
+    // Pixels known to be a stretched bitmap are kept to compare at the
+    // unlock: a lock that only read them (the light stamp reads the sprite
+    // sheet at every round's start) leaves them known.
+    if (stretched_.bitmap != 0) beforeLock_.assign(pixels_, pixels_ + static_cast<size_t>(pitch_) * height_);
     return DD_OK;
 }
 
@@ -255,7 +258,12 @@ HRESULT IDirectDrawSurface::Unlock(void*) {
     if (HRESULT fault = Before(DDCall::Unlock)) return fault;
     if (!locked_) return DDERR_NOTLOCKED;
     locked_ = false;
-    keyRuns_.Invalidate();
+    // Nothing but the lock's holder could touch the pixels meanwhile: no
+    // blit, flip or device context takes a locked surface.
+    const bool unchanged = stretched_.bitmap != 0 && beforeLock_.size() == static_cast<size_t>(pitch_) * height_ &&
+                           std::memcmp(beforeLock_.data(), pixels_, beforeLock_.size()) == 0;
+    std::vector<uint8_t>().swap(beforeLock_);
+    if (!unchanged) PixelsMayChange();
     return DD_OK;
 }
 
@@ -276,7 +284,7 @@ HRESULT IDirectDrawSurface::BltFast(int32_t x, int32_t y, IDirectDrawSurface* so
     int64_t right = std::min<int64_t>(onSource.Right, width_ - dx);
     int64_t bottom = std::min<int64_t>(onSource.Bottom, height_ - dy);
     if (right <= left || bottom <= top) return DD_OK;
-    keyRuns_.Invalidate();
+    PixelsMayChange();
     bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) != 0 && source->hasColorKey_;
     if (!keyed)
         CopyRows(*source, left, top, right, bottom, dx, dy);
@@ -353,8 +361,8 @@ HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface* target, uint32_t flags) {
     if (Lost() || attached_->Lost()) return DDERR_SURFACELOST;
     if (locked_ || attached_->locked_ || dc_ != nullptr || attached_->dc_ != nullptr) return DDERR_SURFACEBUSY;
     std::swap(pixels_, attached_->pixels_);
-    keyRuns_.Invalidate();
-    attached_->keyRuns_.Invalidate();
+    PixelsMayChange();
+    attached_->PixelsMayChange();
     Platform::DisplayFrame frame{pixels_, width_, height_, pitch_, owner_->backend_.RedMask()};
     owner_->backend_.Present(frame, (flags & DDFLIP_WAIT) != 0);
     return DD_OK;
@@ -373,7 +381,7 @@ HRESULT IDirectDrawSurface::Restore() {
         std::memset(s->pixels_, 0, static_cast<size_t>(s->pitch_) * static_cast<size_t>(s->height_));
         s->epoch_ = backend.LossEpoch();
         s->locked_ = false;
-        s->keyRuns_.Invalidate();
+        s->PixelsMayChange();
     }
     return DD_OK;
 }
@@ -397,9 +405,11 @@ HRESULT IDirectDrawSurface::GetDC(HDC* dc) {
     if (HRESULT fault = Before(DDCall::GetDC)) return fault;
     if (Lost()) return DDERR_SURFACELOST;
     if (locked_ || dc_ != nullptr) return DDERR_SURFACEBUSY;
-    Platform::PixelTarget target{pixels_, width_, height_, pitch_, Platform::RedIsLow(owner_->backend_.RedMask())};
+    // Nothing reads or writes the pixels but the context until it is handed
+    // back, and the context writes only by StretchBlt, which says so.
+    Platform::PixelTarget target{pixels_,    width_, height_, pitch_, Platform::RedIsLow(owner_->backend_.RedMask()),
+                                 &stretched_};
     dc_ = Platform::CreateTargetDC(target);
-    keyRuns_.Invalidate();
     if (dc_ == nullptr) return DDERR_OUTOFMEMORY;
     *dc = dc_;
     return DD_OK;
@@ -409,7 +419,8 @@ HRESULT IDirectDrawSurface::ReleaseDC(HDC dc) {
     if (dc == nullptr || dc != dc_) return DDERR_INVALIDPARAMS;
     Platform::DeleteDC(dc_);
     dc_ = nullptr;
-    keyRuns_.Invalidate();
+    if (stretched_.wrote) keyRuns_.Invalidate();
+    stretched_.wrote = false;
     return DD_OK;
 }
 

@@ -126,7 +126,7 @@ public:
     int32_t Pitch() const { return pitch_; }
     const uint8_t* Pixels() const { return pixels_; }
     uint8_t* MutablePixels() {
-        keyRuns_.Invalidate();
+        PixelsMayChange();
         return pixels_;
     }
     bool IsLocked() const { return locked_; }
@@ -138,6 +138,11 @@ private:
     IDirectDrawSurface(const IDirectDrawSurface&) = delete;
     IDirectDrawSurface& operator=(const IDirectDrawSurface&) = delete;
 
+    // Whatever was known of the pixels is forgotten.
+    void PixelsMayChange() {
+        keyRuns_.Invalidate();
+        stretched_ = Platform::StretchRecord{};
+    }
     bool Allocate();
     void FreePixels();
     bool Lost() const;
@@ -164,6 +169,10 @@ private:
     HDC dc_ = nullptr;
     // The opaque runs under the colour key, while the pixels stay as they were.
     KeyRuns keyRuns_;
+    // The bitmap stretched onto us through our device context, while the
+    // pixels stay as it left them.
+    Platform::StretchRecord stretched_;
+    std::vector<uint8_t> beforeLock_;  // the pixels a lock found, while they are known
 };
 
 // The display object. Owns its surfaces: releasing it releases what is left.

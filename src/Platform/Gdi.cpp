@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "Formats/BmpDecoder.h"
 #include "Formats/BmpFault.h"
@@ -15,6 +18,10 @@ struct GdiBitmap {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> pixels;  // top-down, blue green red, packed rows
+    // Bitmaps decoded from the same bytes share it; written, a bitmap gets
+    // one of its own. (Our callers change a bitmap's pixels only through
+    // StretchBlt, never through bmBits.)
+    uint64_t number = 0;
 };
 
 struct GdiDC {
@@ -27,18 +34,23 @@ namespace {
 int liveBitmaps = 0;
 int liveDCs = 0;
 int filesRead = 0;
+int stretchesWritten = 0;
+uint64_t lastPixelsNumber = 0;
+
+uint64_t NewPixelsNumber() { return ++lastPixelsNumber; }
 
 std::map<std::string, std::vector<uint8_t>>& Resources() {
     static std::map<std::string, std::vector<uint8_t>> resources;
     return resources;
 }
 
-HBITMAP NewBitmap(DecodedBitmap&& decoded) {
+HBITMAP NewBitmap(DecodedBitmap&& decoded, uint64_t number) {
     auto* bitmap = new (std::nothrow) GdiBitmap;
     if (bitmap == nullptr) return nullptr;
     bitmap->width = decoded.Width;
     bitmap->height = decoded.Height;
     bitmap->pixels = std::move(decoded.Pixels);
+    bitmap->number = number;
     ++liveBitmaps;
     return bitmap;
 }
@@ -118,6 +130,7 @@ struct DecodedFile {
     std::vector<uint8_t> bytes;
     int32_t cx = 0, cy = 0;
     DecodedBitmap bitmap;
+    uint64_t number = 0;  // of the decoded pixels
 };
 constexpr size_t KeptDecodedFiles = 4;
 
@@ -126,15 +139,26 @@ std::vector<DecodedFile>& DecodedFiles() {
     return files;
 }
 
-std::optional<DecodedBitmap> DecodeFile(const std::string& name, std::vector<uint8_t>&& bytes, int32_t cx, int32_t cy) {
+// The file's picture, and the number its pixels go by.
+std::optional<std::pair<DecodedBitmap, uint64_t>> DecodeFile(const std::string& name, std::vector<uint8_t>&& bytes,
+                                                             int32_t cx, int32_t cy) {
     std::vector<DecodedFile>& kept = DecodedFiles();
     for (const DecodedFile& file : kept)
-        if (file.name == name && file.cx == cx && file.cy == cy && file.bytes == bytes) return file.bitmap;
+        if (file.name == name && file.cx == cx && file.cy == cy && file.bytes == bytes)
+            return std::pair{file.bitmap, file.number};
     std::optional<DecodedBitmap> decoded = DecodeSized(bytes, cx, cy);
     if (!decoded) return std::nullopt;
     if (kept.size() == KeptDecodedFiles) kept.erase(kept.begin());
-    kept.push_back(DecodedFile{name, std::move(bytes), cx, cy, *decoded});
-    return decoded;
+    const uint64_t number = NewPixelsNumber();
+    kept.push_back(DecodedFile{name, std::move(bytes), cx, cy, *decoded, number});
+    return std::pair{std::move(*decoded), number};
+}
+
+// Whether the stretch would write what the target's pixels hold already.
+bool AlreadyStretched(const StretchRecord* record, const StretchRecord& wanted) {
+    return record != nullptr && wanted.bitmap != 0 && record->bitmap == wanted.bitmap &&
+           std::equal(std::begin(wanted.place), std::end(wanted.place), std::begin(record->place)) &&
+           record->swapped == wanted.swapped;
 }
 
 }  // namespace
@@ -143,7 +167,7 @@ HMODULE GetModuleHandleA(const char* moduleName) { return moduleName == nullptr 
 
 HBITMAP LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t cx, int32_t cy, uint32_t flags) {
     if (name == nullptr || type != IMAGE_BITMAP) return nullptr;
-    std::optional<DecodedBitmap> decoded;
+    std::optional<std::pair<DecodedBitmap, uint64_t>> decoded;
     if ((flags & LR_LOADFROMFILE) != 0) {
         std::optional<std::vector<uint8_t>> file = ReadWholeFile(name);
         ++filesRead;
@@ -152,10 +176,13 @@ HBITMAP LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t 
         SetFailureCause(decoded ? std::string() : DescribeBmpFault(name) + " Reinstalling lumaris restores it.");
     } else if (instance != 0) {
         auto found = Resources().find(name);
-        if (found != Resources().end()) decoded = DecodeSized(found->second, cx, cy);
+        if (found != Resources().end()) {
+            std::optional<DecodedBitmap> resource = DecodeSized(found->second, cx, cy);
+            if (resource) decoded = std::pair{std::move(*resource), NewPixelsNumber()};
+        }
     }
     if (!decoded) return nullptr;
-    return NewBitmap(std::move(*decoded));
+    return NewBitmap(std::move(decoded->first), decoded->second);
 }
 
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out) {
@@ -198,6 +225,14 @@ BOOL StretchBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, H
     PixelTarget from = TargetOf(source);
     if (to.bits == nullptr || from.bits == nullptr) return 0;
     bool swap = to.redLow != from.redLow;
+    const StretchRecord wanted{source->selected != nullptr ? source->selected->number : 0,
+                               {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight},
+                               swap,
+                               true};
+    if (AlreadyStretched(to.record, wanted)) return 1;
+    ++stretchesWritten;
+    if (to.record != nullptr) *to.record = wanted;
+    if (dest->selected != nullptr) dest->selected->number = NewPixelsNumber();
     if (width == sourceWidth && height == sourceHeight) {
         CopyUnscaled(to, x, y, from, sourceX, sourceY, width, height, swap);
         return 1;
@@ -242,5 +277,6 @@ void ClearBitmapResources() { Resources().clear(); }
 int LiveGdiBitmaps() { return liveBitmaps; }
 int LiveGdiDCs() { return liveDCs; }
 int GdiFilesRead() { return filesRead; }
+int GdiStretchesWritten() { return stretchesWritten; }
 
 }  // namespace Platform

@@ -34,13 +34,26 @@ struct BITMAP {
 };
 inline constexpr int32_t BITMAP_SIZE = 24;
 
+// What a surface's pixels are while nothing else has changed them since: the
+// last StretchBlt from a bitmap onto them. The same stretch of the same
+// bitmap pixels again would change nothing, so it is skipped (every repaint
+// reloads both bitmaps). The surface clears it whenever its pixels may change
+// in any other way.
+struct StretchRecord {
+    uint64_t bitmap = 0;    // the source bitmap's pixels by their number; 0: not known
+    int32_t place[8] = {};  // destination x, y, width, height; source x, y, width, height
+    bool swapped = false;   // red and blue exchanged
+    bool wrote = false;     // a stretch wrote the pixels since the surface last looked
+};
+
 // A block of pixels of 3 bytes each that a device context draws on.
 struct PixelTarget {
     uint8_t* bits = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     int32_t pitch = 0;
-    bool redLow = false;  // red in byte 0 (else byte 2)
+    bool redLow = false;              // red in byte 0 (else byte 2)
+    StretchRecord* record = nullptr;  // a surface's: what its pixels hold
 };
 
 HMODULE GetModuleHandleA(const char* moduleName);
@@ -67,5 +80,8 @@ int LiveGdiBitmaps();
 int LiveGdiDCs();
 // Files read by LoadImageA since the start, for tests that count reloads.
 int GdiFilesRead();
+// StretchBlt calls that wrote pixels since the start, for tests that count
+// the copies a reload makes.
+int GdiStretchesWritten();
 
 }  // namespace Platform

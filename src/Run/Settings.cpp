@@ -95,15 +95,21 @@ const Platform::GameActionInfo* ActionNamed(const std::string& key, bool& pad) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// Key names apart by blanks or commas; none leaves the action unbound.
-bool ParseKeyList(const std::string& value, std::vector<int>& keys, std::string& error) {
+// The names in a value, apart by blanks or commas; none leaves an action unbound.
+std::vector<std::string> NamesIn(const std::string& value) {
+    std::vector<std::string> names;
     size_t start = 0;
     while (start < value.size()) {
         size_t end = value.find_first_of(" \t,", start);
         if (end == std::string::npos) end = value.size();
-        const std::string name = value.substr(start, end - start);
+        if (end > start) names.push_back(value.substr(start, end - start));
         start = end + 1;
-        if (name.empty()) continue;
+    }
+    return names;
+}
+
+bool ParseKeyList(const std::string& value, std::vector<int>& keys, std::string& error) {
+    for (const std::string& name : NamesIn(value)) {
         std::vector<int> named = Platform::KeysNamed(name);
         if (named.empty()) {
             error = Quoted(name) + " names no key";
@@ -115,13 +121,7 @@ bool ParseKeyList(const std::string& value, std::vector<int>& keys, std::string&
 }
 
 bool ParseButtonList(const std::string& value, std::vector<Platform::PadControl>& buttons, std::string& error) {
-    size_t start = 0;
-    while (start < value.size()) {
-        size_t end = value.find_first_of(" \t,", start);
-        if (end == std::string::npos) end = value.size();
-        const std::string name = value.substr(start, end - start);
-        start = end + 1;
-        if (name.empty()) continue;
+    for (const std::string& name : NamesIn(value)) {
         std::optional<Platform::PadControl> button = Platform::PadButtonNamed(name);
         if (!button) {
             error = Quoted(name) + " names no pad button";

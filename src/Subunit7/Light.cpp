@@ -2,8 +2,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#ifdef __SSE2__
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 #include "MainUnt7/BasicView.h"
@@ -36,6 +40,20 @@ void AddSaturatedBytes(uint8_t* bytes, const uint8_t* adds, int32_t count) {
         __m128i sum = _mm_adds_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + n)),
                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(adds + n)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + n), sum);
+        n += 8;
+    }
+#elif defined(__wasm_simd128__)
+    for (; n + 16 <= count; n += 16)
+        wasm_v128_store(bytes + n, wasm_u8x16_add_sat(wasm_v128_load(bytes + n), wasm_v128_load(adds + n)));
+    if (n + 8 <= count) {
+        v128_t sum = wasm_u8x16_add_sat(wasm_v128_load64_zero(bytes + n), wasm_v128_load64_zero(adds + n));
+        wasm_v128_store64_lane(bytes + n, sum, 0);
+        n += 8;
+    }
+#elif defined(__ARM_NEON)
+    for (; n + 16 <= count; n += 16) vst1q_u8(bytes + n, vqaddq_u8(vld1q_u8(bytes + n), vld1q_u8(adds + n)));
+    if (n + 8 <= count) {
+        vst1_u8(bytes + n, vqadd_u8(vld1_u8(bytes + n), vld1_u8(adds + n)));
         n += 8;
     }
 #endif

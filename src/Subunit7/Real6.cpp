@@ -38,33 +38,24 @@ uint64_t Real6::Encode(const Extended& value) {
 }
 
 Real6 Real6::FromFixed(Fixed value, Fixed& stored) {
-    Real6 real;
     stored = value;
-    if (value.Units() == 0) return real;
+    if (value.Units() == 0) return Real6();
     const bool negative = value.Units() < 0;
     const auto raw = static_cast<uint64_t>(value.Units());
     const uint64_t units = negative ? uint64_t{0} - raw : raw;
-    // The top bit's place, then the 40 bits from it down, rounded on the bit
-    // below them, halves up, as Encode rounds the same bits.
-    int32_t top = 63 - std::countl_zero(units);
-    uint64_t kept = 0;
-    if (top > FractionBits) {
-        int32_t shift = top - FractionBits;
-        kept = (units >> shift) + ((units >> (shift - 1)) & 1);
-        if (kept >> (FractionBits + 1)) {  // rounding carried into a new bit
-            kept >>= 1;
-            ++shift;
-            ++top;
-        }
-        const uint64_t magnitude = kept << shift;
-        stored = Fixed::FromUnits(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
-    } else {
-        kept = units << (FractionBits - top);
+    const int32_t top = 63 - std::countl_zero(units);
+    if (top <= FractionBits) return FromExact(negative, units, -Fixed::FractionBits);
+    // The 40 bits from the top one down, rounded on the bit below them,
+    // halves up, as Encode rounds the same bits.
+    int32_t shift = top - FractionBits;
+    uint64_t kept = (units >> shift) + ((units >> (shift - 1)) & 1);
+    if (kept >> (FractionBits + 1)) {  // rounding carried into a new bit
+        kept >>= 1;
+        ++shift;
     }
-    const auto biased = static_cast<uint64_t>(top - Fixed::FractionBits + ExponentBias);
-    const uint64_t sign = negative ? uint64_t{1} << (8 + FractionBits) : 0;
-    real.bits_ = biased | (kept & FractionMask) << 8 | sign;
-    return real;
+    const uint64_t magnitude = kept << shift;
+    stored = Fixed::FromUnits(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+    return FromExact(negative, kept, shift - Fixed::FractionBits);
 }
 
 Real6 Real6::FromBytes(const std::array<uint8_t, 6>& bytes) {

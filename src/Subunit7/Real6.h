@@ -6,6 +6,7 @@
 // 40 bits (39 fraction bits), halves away from zero.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "Subunit7/Extended.h"
@@ -17,6 +18,14 @@ class Real6 {
 public:
     Real6() = default;
     explicit Real6(const Extended& value) : bits_(Encode(value)) {}
+    // An integer stores exactly: its at most 32 bits fit the 40.
+    explicit Real6(int32_t value) {
+        const auto raw = static_cast<uint64_t>(int64_t{value});
+        if (value != 0) *this = FromExact(value < 0, value < 0 ? uint64_t{0} - raw : raw, 0);
+    }
+    // No silent narrowing from other integer types.
+    template <class T>
+    Real6(T) = delete;
     static Real6 FromBytes(const std::array<uint8_t, 6>& bytes);
 
     Extended Value() const;
@@ -38,6 +47,16 @@ private:
     // The six bytes held as one word, byte i in bits 8i to 8i + 7: stored
     // and read whole, never a byte at a time.
     static uint64_t Encode(const Extended& value);
+    // +-magnitude * 2^unitExponent for a magnitude of 1 to 40 significant
+    // bits, which needs no rounding, inside the exponent's range.
+    static Real6 FromExact(bool negative, uint64_t magnitude, int32_t unitExponent) {
+        const int32_t top = 63 - std::countl_zero(magnitude);
+        Real6 real;
+        real.bits_ = static_cast<uint64_t>(top + unitExponent + ExponentBias) |
+                     ((magnitude << (FractionBits - top)) & FractionMask) << 8 |
+                     (negative ? uint64_t{1} << (8 + FractionBits) : 0);
+        return real;
+    }
     uint64_t bits_ = 0;
 };
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "Formats/BmpDecoder.h"
 #include "Platform/Exception.h"
+#include "Platform/Gdi.h"
 #include "Run/Program.h"
 #include "support/GameWorld.h"
 
@@ -106,6 +110,81 @@ TEST_F(EventsTest, EveryRepaintReloadsBothBitmaps) {
     world.backend.PostMessage({Platform::WM_PAINT, 0, 0, basic.Handle()});
     world.application->HandleMessage();
     EXPECT_EQ(Platform::GdiFilesRead() - files, 2);
+}
+
+// Whether the surface holds the picture of the file, in the display's order.
+bool HoldsFile(const IDirectDrawSurface* surface, const std::string& path, bool redLow) {
+    std::optional<std::vector<uint8_t>> file = Platform::ReadWholeFile(path);
+    std::optional<Platform::DecodedBitmap> picture = file ? Platform::DecodeBmp(*file) : std::nullopt;
+    if (!picture || picture->Width != surface->Width() || picture->Height != surface->Height()) return false;
+    for (int32_t y = 0; y < picture->Height; ++y)
+        for (int32_t x = 0; x < picture->Width; ++x) {
+            const uint8_t* want = picture->Pixels.data() + (static_cast<size_t>(y) * picture->Width + x) * 3;
+            const uint8_t* got = surface->Pixels() + static_cast<ptrdiff_t>(y) * surface->Pitch() + x * 3;
+            if (got[0] != want[redLow ? 2 : 0] || got[1] != want[1] || got[2] != want[redLow ? 0 : 2]) return false;
+        }
+    return true;
+}
+
+// A repaint reads both files again but copies into a surface only what it
+// does not hold already: whatever happened since, both hold their files after.
+TEST(EventsRepaintTest, ARepaintCopiesOnlyTheBitmapsTheSurfacesNoLongerHold) {
+    struct Case {
+        const char* what;
+        std::function<void(GameWorld&)> before;
+        int copies;
+    };
+    auto throughALock = [](IDirectDrawSurface* surface, bool write) {
+        DDSURFACEDESC desc;
+        desc.dwSize = DDSURFACEDESC_SIZE;
+        ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+        auto* row = static_cast<uint8_t*>(desc.lpSurface) + 7 * desc.lPitch;
+        if (write) row[30] = static_cast<uint8_t>(row[30] + 1);
+        surface->Unlock(desc.lpSurface);
+    };
+    const Case cases[] = {
+        {"nothing since start-up, where the light stamp only read the sprite sheet", [](GameWorld&) {}, 0},
+        {"the sprite sheet only read through a lock",
+         [&](GameWorld& world) { throughALock(world.Basic().SpriteSurface(), false); }, 0},
+        {"the sprite sheet written through a lock",
+         [&](GameWorld& world) { throughALock(world.Basic().SpriteSurface(), true); }, 1},
+        {"a blit onto the background",
+         [](GameWorld& world) {
+             const RECT ship{0, 0, 16, 16};
+             ASSERT_EQ(world.Basic().BackgroundSurface()->BltFast(5, 5, world.Basic().SpriteSurface(), &ship,
+                                                                  DDBLTFAST_NOCOLORKEY),
+                       DD_OK);
+         },
+         1},
+        {"the background's file changed",
+         [](GameWorld& world) {
+             std::optional<std::vector<uint8_t>> file = Platform::ReadWholeFile(world.BitmapFile(2));
+             ASSERT_TRUE(file);
+             file->back() = static_cast<uint8_t>(file->back() + 1);  // a pixel of the last row stored
+             TestSupport::WriteText(world.BitmapFile(2), std::string(file->begin(), file->end()));
+         },
+         1},
+        {"both surfaces lost, then restored by a frame with their reload",
+         [](GameWorld& world) {
+             world.backend.LoseDisplay();
+             world.backend.RegainDisplay();
+             world.Frames(1);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameWorld world;
+        MainUnt7::TBasic& basic = world.Start();
+        world.Frames(2);
+        c.before(world);
+        const int files = Platform::GdiFilesRead(), copies = Platform::GdiStretchesWritten();
+        basic.FormPaint(&basic);
+        EXPECT_EQ(Platform::GdiFilesRead() - files, 2) << "both files are read";
+        EXPECT_EQ(Platform::GdiStretchesWritten() - copies, c.copies);
+        EXPECT_TRUE(HoldsFile(basic.SpriteSurface(), world.BitmapFile(1), basic.SwapRB));
+        EXPECT_TRUE(HoldsFile(basic.BackgroundSurface(), world.BitmapFile(2), basic.SwapRB));
+    }
 }
 
 TEST(EventsWithoutDisplayTest, RepaintWithoutADisplayObjectDoesNothing) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Platform/Gdi.h"
+#include "support/BmpWriter.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -44,6 +46,50 @@ TEST(StretchBltTest, SameSizeCopiesMatchThePlainRule) {
         Platform::DeleteDC(src);
         ASSERT_EQ(target, want) << "copy " << n;
     }
+}
+
+// A surface's record of the bitmap stretched onto it: the same stretch of
+// the same pixels again writes nothing; another place, other pixels (a bitmap
+// drawn on since) or a record the surface cleared write again.
+TEST(StretchBltTest, AStretchTheTargetHoldsAlreadyIsSkipped) {
+    TestSupport::TempDir dir;
+    TestSupport::BgrPicture picture(6, 4);
+    for (size_t i = 0; i < picture.Pixels.size(); ++i) picture.Pixels[i] = static_cast<uint8_t>(i * 13 + 1);
+    TestSupport::BmpFile file = TestSupport::WriteBmp(picture, TestSupport::BmpOptions{});
+    TestSupport::WriteText(dir.File("a.bmp"), std::string(file.Bytes.begin(), file.Bytes.end()));
+    auto load = [&] {
+        return Platform::LoadImageA(0, dir.File("a.bmp").c_str(), Platform::IMAGE_BITMAP, 0, 0,
+                                    Platform::LR_LOADFROMFILE | Platform::LR_CREATEDIBSECTION);
+    };
+    std::vector<uint8_t> surface(6 * 3 * 4);
+    Platform::StretchRecord record;
+    Platform::HDC target = Platform::CreateTargetDC(Platform::PixelTarget{surface.data(), 6, 4, 18, false, &record});
+    Platform::HDC memory = Platform::CreateCompatibleDC(nullptr);
+    // Stretches the bitmap onto the target at x; how many stretches wrote.
+    auto stretch = [&](Platform::HBITMAP bitmap, int32_t x) {
+        const int before = Platform::GdiStretchesWritten();
+        Platform::SelectObject(memory, bitmap);
+        Platform::StretchBlt(target, x, 0, 6, 4, memory, 0, 0, 6, 4, Platform::SRCCOPY);
+        return Platform::GdiStretchesWritten() - before;
+    };
+    Platform::HBITMAP first = load(), again = load();
+    EXPECT_EQ(stretch(first, 0), 1);
+    EXPECT_EQ(stretch(again, 0), 0) << "the same file's pixels";
+    EXPECT_EQ(stretch(again, 1), 1) << "another place";
+    EXPECT_EQ(stretch(again, 0), 1) << "back: the target holds the other place's now";
+    // Drawn on: the bitmap's pixels are its own.
+    Platform::HDC onto = Platform::CreateCompatibleDC(nullptr);
+    Platform::SelectObject(onto, first);
+    Platform::StretchBlt(onto, 0, 0, 3, 2, target, 2, 1, 3, 2, Platform::SRCCOPY);
+    EXPECT_EQ(stretch(first, 0), 1);
+    std::vector<uint8_t> drawn(surface);
+    Platform::BITMAP info;
+    Platform::GetObjectA(first, Platform::BITMAP_SIZE, &info);
+    EXPECT_EQ(drawn, std::vector<uint8_t>(static_cast<uint8_t*>(info.bmBits), static_cast<uint8_t*>(info.bmBits) + 72));
+    record = Platform::StretchRecord{};
+    EXPECT_EQ(stretch(again, 0), 1) << "the surface forgot what it held";
+    for (Platform::HDC dc : {target, memory, onto}) Platform::DeleteDC(dc);
+    for (Platform::HBITMAP bitmap : {first, again}) Platform::DeleteObject(bitmap);
 }
 
 }  // namespace

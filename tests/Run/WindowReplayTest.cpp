@@ -84,6 +84,36 @@ xdotool key Escape
 wait $program
 )sh";
 
+// The keyboard driver's run on the keys of a settings file: every action
+// on a key of its own, and quit (Q) pressed once while light balls (J) are
+// held, when it does nothing, then once more to end the run.
+const char* const ReboundSettings =
+    "right = D\nbullets = Space\nup = W\nstreaks = E\nlight-balls = J\nleft = A\nquit = Q\n";
+const char* const ReboundDriver = R"sh(#!/bin/sh
+trace=$1
+shift
+timeout 150 "$@" &
+program=$!
+tries=0
+until [ "$(cat "$trace" 2>/dev/null | wc -l)" -ge 30 ] || [ $tries -ge 600 ]; do
+  tries=$((tries + 1))
+  sleep 0.1
+done
+window=$(xdotool search --name '^Lumaris$' | head -n 1)
+[ -n "$window" ] || echo "driver: no Lumaris window" >&2
+timeout 30 xdotool windowfocus --sync "$window"
+xdotool keydown d; sleep 0.4
+xdotool keydown space; sleep 0.3
+xdotool keyup d keydown w; sleep 0.3
+xdotool keyup space key e; sleep 0.3
+xdotool keyup w keydown j; sleep 0.2
+xdotool key q; sleep 0.2
+xdotool keyup j keydown a; sleep 0.3
+xdotool keyup a; sleep 0.2
+xdotool key q
+wait $program
+)sh";
+
 // Runs the program in a window on a virtual X server; with a driver when
 // it is to be typed at.
 ProcessResult RunInWindow(const TempDir& dir, const std::vector<std::string>& options, const char* driver) {
@@ -144,19 +174,27 @@ TEST(WindowReplayTest, ARunTypedInTheWindowReplaysExactlyHeadlessAndInTheWindow)
         const char* what;
         const char* driver;
         bool newRound;
+        const char* settings;  // the keys of the window's run, when not the defaults
     };
     for (const Case& c :
-         {Case{"moving and firing", KeyboardDriver, false}, Case{"a new round", NewRoundDriver, true}}) {
+         {Case{"moving and firing", KeyboardDriver, false, nullptr}, Case{"a new round", NewRoundDriver, true, nullptr},
+          Case{"moving and firing on rebound keys", ReboundDriver, false, ReboundSettings}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         // The driver's Esc ends the run; the frame limit only if the Esc never arrives.
         Args record{"--frames", "6000", "--record", dir.File("rec")};
+        if (c.settings != nullptr) {
+            std::ofstream(dir.File("lumaris.conf")) << c.settings;
+            record = record + Args{"--config", dir.File("lumaris.conf")};
+        }
         ProcessResult typed = RunInWindow(dir, record + Outputs(dir, "window"), c.driver);
         ASSERT_EQ(typed.status, 0) << typed.err;
         std::string trace = ReadText(dir.File("window.trace"));
         ASSERT_GE(Lines(trace), 80u);
         if (!c.newRound) {
-            for (const char* key : {"\"Right\"", "\"Up\"", "\"Ctrl\"", "\"Left\""})
+            // Rebound, the ship sees the actions' own keys, and Left after
+            // the first Q: quit did nothing while light balls were held.
+            for (const char* key : {"\"Right\"", "\"Up\"", "\"Ctrl\"", "\"Alt\"", "\"Left\""})
                 EXPECT_NE(trace.find(key), std::string::npos) << key << " was typed but not seen";
         } else {
             // The enemy gone, then back with a new ship: a new round.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <random>
+#include <vector>
 
 #include "Subunit7/Real6.h"
 #include "support/ExtendedValues.h"
@@ -55,6 +57,13 @@ TEST(Real6Test, RoundsTo39FractionBitsHalvesAwayFromZero) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Real6(c.value).Value(), c.stored);
     }
+}
+
+TEST(Real6Test, AnIntegerStoresAsItsExtendedDoes) {
+    std::mt19937 random(0x1E7);
+    std::vector<int32_t> integers = {0, 1, -1, 2, 640, -640, 1 << 29, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    for (int i = 0; i < 10000; ++i) integers.push_back(static_cast<int32_t>(random()) >> (random() % 32));
+    for (int32_t integer : integers) ASSERT_EQ(Real6(integer).Bytes(), Real6(Extended(integer)).Bytes()) << integer;
 }
 
 TEST(Real6Test, AZeroExponentReadsAsZero) {

@@ -150,6 +150,26 @@ public:
         }
     }
 
+    // Asks the window manager to maximise the named window, as its title
+    // bar's button would (an EWMH request; xdotool has none).
+    bool Maximise(const std::string& name) const {
+        std::optional<::Window> window = Find(DefaultRootWindow(connection_), name);
+        if (!window) return false;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = *window;
+        event.xclient.message_type = XInternAtom(connection_, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // add the states
+        event.xclient.data.l[1] = long(XInternAtom(connection_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2] = long(XInternAtom(connection_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 2;  // asked for by the user
+        bool sent = XSendEvent(connection_, DefaultRootWindow(connection_), False,
+                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+        XSync(connection_, False);
+        return sent;
+    }
+
     // What the screen shows now, as packed RGB rows.
     RgbImage Grab() const {
         RgbImage image;

@@ -1,5 +1,6 @@
-"""A small Chrome DevTools protocol client over --remote-debugging-pipe, and a
-static file server on 127.0.0.1, from Python's standard library only."""
+"""A small Chrome DevTools protocol client over --remote-debugging-pipe, a
+static file server on 127.0.0.1, and what the page's tests share, from
+Python's standard library only."""
 
 import base64
 import functools
@@ -221,13 +222,73 @@ def decode_png(png):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extra_headers = {}
+
     def log_message(self, *args):
         pass
 
+    def end_headers(self):
+        for name, value in self.extra_headers.items():
+            self.send_header(name, value)
+        super().end_headers()
 
-def serve(directory):
-    """Serves directory on 127.0.0.1 on a free port; gives the server (server_address, shutdown())."""
-    handler = functools.partial(QuietHandler, directory=directory)
+
+# A page served with these is cross-origin isolated, and its performance.now()
+# counts in microseconds instead of a tenth of a millisecond.
+ISOLATED = {"Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp"}
+
+
+def serve(directory, headers=None):
+    """Serves directory on 127.0.0.1 on a free port, with the extra headers
+    given; gives the server (server_address, shutdown())."""
+    handler = functools.partial(type("Handler", (QuietHandler,), {"extra_headers": dict(headers or {})}),
+                                directory=directory)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+# --- what the page's tests share ----------------------------------------------------
+
+# The page's files in the build's folder.
+PAGE_FILES = ("index.html", "lumaris-page.js", "lumaris-controls.js", "lumaris.js", "lumaris.wasm",
+              "sw.js", "manifest.webmanifest", "icon-192.png", "icon-512.png")
+
+
+def make_site(page_dir, site, copy=False, program_dir=None):
+    """The page's files in site (links to them, or copies); lumaris.js and
+    lumaris.wasm from program_dir when given."""
+    os.makedirs(site, exist_ok=True)
+    for name in PAGE_FILES:
+        source = os.path.abspath(os.path.join(program_dir or page_dir, name) if name.startswith("lumaris.")
+                                 else os.path.join(page_dir, name))
+        if copy:
+            shutil.copy(source, os.path.join(site, name))
+        else:
+            os.symlink(source, os.path.join(site, name))
+
+
+class Checks:
+    """check(condition, what) prints each check as it is made; status() is
+    the exit status: 1 when any failed."""
+
+    def __init__(self):
+        self.failed = []
+
+    def __call__(self, condition, what):
+        print(("ok   " if condition else "FAIL ") + what, flush=True)
+        if not condition:
+            self.failed.append(what)
+
+    def status(self):
+        if self.failed:
+            print("%d check(s) failed" % len(self.failed))
+            return 1
+        return 0
+
+
+def wait_for_exit(browser, mark, timeout):
+    """The page's "exit N" line since the event index mark."""
+    def exit_line():
+        return next((line for line in browser.console_lines(mark) if line.startswith("exit ")), None)
+    return browser.wait_until(exit_line, timeout, "the page's exit line")

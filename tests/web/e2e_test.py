@@ -2,7 +2,7 @@
 """The web build in headless chromium, driven with real key events, against
 the native headless build:
 
-  e2e_test.py PAGE_DIR NATIVE_LUMARIS KEY_SCRIPT...
+  e2e_test.py [--checked PROGRAM_DIR] PAGE_DIR NATIVE_LUMARIS KEY_SCRIPT...
 
 - the page's first frame shows background, ship and enemy where the native
   capture of frame 1 has them (the canvas scaled to the page, read back from
@@ -11,7 +11,13 @@ the native headless build:
 - Esc ends the program and the page says so;
 - each key script played on the page's virtual clock gives the native
   trace byte for byte, the same captured pixels and the same exit status;
+- leaving the page holds the frames and coming back goes on; a broken
+  bitmap shows the error box, a modal dialog, whose button ends the run;
 - no page error and no console error throughout.
+With --checked, the page's waits (live frames, the page left and found
+again, the error box, a headless run's turns) also run on the program built
+with Asyncify's asserts (lumaris_checked), which traps in a wait reached
+through a function Asyncify does not instrument.
 It also reports the frame rate and the frame time with a full object table.
 """
 
@@ -27,8 +33,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
-PAGE_FILES = ("index.html", "lumaris-page.js", "lumaris-controls.js", "lumaris.js", "lumaris.wasm",
-              "sw.js", "manifest.webmanifest", "icon-192.png", "icon-512.png")
 # The options of the second run of each pair of scripts: the other byte
 # order and a clock that wraps, as the native golden runs use them.
 VARIANTS = ({}, {"pixel-format": "rgb", "tick-start": "4294960000", "tick-step": "17"})
@@ -42,13 +46,8 @@ KEYS = {  # name: (key, code, windows virtual key, modifier bit)
     "Esc": ("Escape", "Escape", 27, 0),
 }
 
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
+check = cdp.Checks()
+wait_for_exit = cdp.wait_for_exit
 
 
 # --- native runs ------------------------------------------------------------------
@@ -117,15 +116,6 @@ def canvas_pixels(shot, box, top=0, bottom=None):
         for x in range(box["width"]):
             out[at + 3 * x: at + 3 * x + 3] = bytes(shot.rgb(int(box["left"] + (x + 0.5) * box["scale"]), sy))
     return cdp.Picture(box["width"], box["height"], 3, bytes(out))
-
-
-def wait_for_exit(browser, mark, timeout):
-    def exit_line():
-        for line in browser.console_lines(mark):
-            if line.startswith("exit "):
-                return line
-        return None
-    return browser.wait_until(exit_line, timeout, "the page's exit line")
 
 
 def hold(browser, names, seconds):
@@ -212,13 +202,102 @@ def check_parameters(browser, base, script):
     check(wait_for_exit(browser, mark, 30) == "exit 0", "Stop ends the headless run with exit 0")
 
 
+# Before the program starts, the page's Test1.BMP is overwritten with a few
+# bytes that are no bitmap.
+BREAK_BITMAP = """
+(() => {
+  let held = undefined;
+  Object.defineProperty(window, 'Module', {configurable: true, get() { return held; }, set(module) {
+    held = module;
+    if (module.brokenBitmap) return;
+    module.brokenBitmap = true;
+    const ready = module.onRuntimeInitialized;
+    module.onRuntimeInitialized = () => { ready(); module.FS.writeFile('/Test1.BMP', 'not a bitmap'); };
+  }});
+})();
+"""
+
+
+def frames_shown(browser):
+    return browser.evaluate("window.Module && Module.lumaris ? Module.lumaris.stats.frames : 0")
+
+
+def check_waits(browser, base, which):
+    """The waits besides a frame's: leaving the page loses the display (no
+    frame while it is away, the loop waits for events) and coming back goes
+    on; an error shows the error box and waits for its button."""
+    problems_before = len(browser.problems())
+    mark = browser.navigate(base)
+    browser.wait_until(lambda: frames_shown(browser) >= 10, 30, "ten frames")
+    browser.evaluate("window.dispatchEvent(new Event('blur'))")
+    time.sleep(0.2)
+    away = frames_shown(browser)
+    time.sleep(0.5)
+    held = frames_shown(browser) - away
+    browser.evaluate("window.dispatchEvent(new Event('focus'))")
+    back = browser.wait_until(lambda: frames_shown(browser) >= away + 20, 10, "frames once the page is back")
+    check(held == 0 and back, "%s: no frame while the page is left (%d), frames again once it is back" % (which, held))
+    browser.key("rawKeyDown", "Escape", "Escape", 27)
+    browser.key("keyUp", "Escape", "Escape", 27)
+    check(wait_for_exit(browser, mark, 30) == "exit 0", "%s: Esc then ends the program with exit 0" % which)
+
+    hook = browser.page("Page.addScriptToEvaluateOnNewDocument", {"source": BREAK_BITMAP})["identifier"]
+    try:
+        mark = browser.navigate(base)
+        browser.wait_until(lambda: browser.evaluate("document.getElementById('lumaris-dialog').open"), 30,
+                           "the error box")
+        text = browser.evaluate("document.querySelector('#lumaris-dialog .text').textContent")
+        # The form tries the bitmaps once more, as natively: a second box.
+        boxes = 0
+        while boxes < 5 and browser.evaluate("document.getElementById('lumaris-dialog').open"):
+            time.sleep(0.3)  # the program waits behind the box meanwhile
+            boxes += 1
+            browser.evaluate("document.querySelector('#lumaris-dialog button').click()")
+            time.sleep(0.3)
+        waited = browser.console_lines(mark) == []
+        browser.key("rawKeyDown", "Escape", "Escape", 27)
+        browser.key("keyUp", "Escape", "Escape", 27)
+        status = wait_for_exit(browser, mark, 30)
+    finally:
+        browser.page("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook})
+    check(text == "Unable to load bitmap Test1.BMP" and boxes == 2 and waited and status == "exit 1",
+          "%s: a broken bitmap shows the error box (%r, %d times) until its button is pressed; Esc then ends the "
+          "run (%s)" % (which, text, boxes, status))
+    problems = browser.problems()[problems_before:]
+    check(not problems, "%s: no page error in these waits" % which + ("" if not problems else ": " + "; ".join(problems[:3])))
+
+
+def check_checked(browser, page_dir, program_dir, site):
+    """The page's waits on the program linked with Asyncify's asserts."""
+    cdp.make_site(page_dir, site, program_dir=program_dir)
+    server = cdp.serve(site)
+    base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    try:
+        problems_before = len(browser.problems())
+        mark = browser.navigate(base + "?frames=3000&tick-step=20")
+        # A trap ends nothing: the page error is the answer then.
+        browser.wait_until(lambda: browser.problems()[problems_before:] or
+                           any(line.startswith("exit ") for line in browser.console_lines(mark)), 120,
+                           "the end of the checked headless run")
+        problems = browser.problems()[problems_before:]
+        check(not problems, "checked: a headless run with its turns for the page, without a page error" +
+              ("" if not problems else ": " + "; ".join(problems[:3])))
+        check(wait_for_exit(browser, mark, 5) == "exit 0", "checked: the headless run ends with exit 0")
+        check_waits(browser, base, "checked")
+    finally:
+        server.shutdown()
+
+
 def main():
-    page_dir, lumaris, scripts = sys.argv[1], sys.argv[2], sys.argv[3:]
+    args = sys.argv[1:]
+    checked_dir = None
+    if args[:1] == ["--checked"]:
+        checked_dir, args = args[1], args[2:]
+    page_dir, lumaris, scripts = args[0], args[1], args[2:]
     work = tempfile.mkdtemp(prefix="lumaris-web-test-")
     site = os.path.join(work, "site")
+    cdp.make_site(page_dir, site)
     os.makedirs(os.path.join(site, "keys"))
-    for name in PAGE_FILES:
-        os.symlink(os.path.abspath(os.path.join(page_dir, name)), os.path.join(site, name))
     for script in scripts:
         shutil.copy(script, os.path.join(site, "keys", os.path.basename(script)))
 
@@ -325,8 +404,11 @@ def main():
         told = browser.evaluate("document.getElementById('overlay').textContent")
         check(told == "Ship lost\nEnter: play again   Esc: quit", "the round's end is told over the picture: %r" % told)
 
+        check_waits(browser, base, "the page")
         problems = browser.problems()
         check(not problems, "no page error or console error" + ("" if not problems else ": " + "; ".join(problems[:5])))
+        if checked_dir:
+            check_checked(browser, page_dir, checked_dir, os.path.join(work, "checked"))
 
         # Last: a refused key script is a console error of the browser's own.
         check_parameters(browser, base, os.path.basename(scripts[0]))
@@ -334,10 +416,7 @@ def main():
         browser.close()
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return check.status()
 
 
 if __name__ == "__main__":

@@ -28,8 +28,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
-PAGE_FILES = ("index.html", "lumaris-page.js", "lumaris-controls.js", "lumaris.js", "lumaris.wasm",
-              "sw.js", "manifest.webmanifest", "icon-192.png", "icon-512.png")
 
 # A pad whose buttons and axes the test sets through window.testPad.
 FAKE_PAD = """
@@ -42,13 +40,8 @@ navigator.getGamepads = () => {
 };
 """
 
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
+check = cdp.Checks()
+wait_for_exit = cdp.wait_for_exit
 
 
 def device(browser, width, height, touch):
@@ -76,12 +69,6 @@ def layout(browser):
 def wait_frames(browser, count, timeout=30):
     browser.wait_until(lambda: browser.evaluate("window.Module && Module.lumaris ? Module.lumaris.stats.frames : 0")
                        >= count, timeout, "%d frames on the page" % count)
-
-
-def wait_for_exit(browser, mark, timeout):
-    def exit_line():
-        return next((line for line in browser.console_lines(mark) if line.startswith("exit ")), None)
-    return browser.wait_until(exit_line, timeout, "the page's exit line")
 
 
 def touch(browser, kind, points):
@@ -115,9 +102,7 @@ def main():
         os.makedirs(shots, exist_ok=True)
     work = tempfile.mkdtemp(prefix="lumaris-mobile-test-")
     site = os.path.join(work, "site")
-    os.makedirs(site)
-    for name in PAGE_FILES:
-        shutil.copy(os.path.join(page_dir, name), os.path.join(site, name))
+    cdp.make_site(page_dir, site, copy=True)
     server = cdp.serve(site)
     base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
     browser = cdp.Browser(width=390, height=844)
@@ -145,7 +130,7 @@ def main():
             with open(os.path.join(os.path.dirname(lumaris), name), "rb") as f:
                 native_digest = hashlib.sha256(f.read()).hexdigest()
             check(page_digest == native_digest, "%s drawn in the page is the native file byte for byte" % name)
-        size = sum(os.path.getsize(os.path.join(site, n)) for n in PAGE_FILES if not n.startswith("icon-"))
+        size = sum(os.path.getsize(os.path.join(site, n)) for n in cdp.PAGE_FILES if not n.startswith("icon-"))
         print("measured: the page's files %d KB; its bitmaps drawn in %.0f ms; the first frame %.0f ms after the page"
               " was asked for" % (size // 1024, browser.evaluate("Module.bitmapsMs"), first_frame_ms), flush=True)
         start_x = ship_x(trace_of(browser, mark)[-1])
@@ -245,10 +230,7 @@ def main():
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return check.status()
 
 
 if __name__ == "__main__":

@@ -4,8 +4,9 @@
 #   window_test.sh WINDOWS_EXE NATIVE_EXE WORK
 # the program is built for the desktop and still writes to a console that
 # starts it; the keys reach the ship; the window's pixels read back from the X screen
-# equal the native headless capture of the frame it shows; F11 switches to
-# full screen and back; Esc ends the run; the recording made in the window
+# equal the native headless capture of the frame it shows; F9 (bound by a
+# settings file) and F11 switch to full screen and back; Esc ends the run; a
+# bad settings line is said in a box; the recording made in the window
 # replays headless on Linux to the identical trace.
 set -euo pipefail
 exe=$1 native=$2 work=$3
@@ -34,8 +35,29 @@ timeout 120 wine "$(dirname "$exe")/lumaris_tests.exe" --gtest_filter='*OnDispla
   fail "the tests on the display failed: $(grep -A8 Failure "$work/on-display.log")"
 grep -q "^\[  PASSED  \] [1-9]" "$work/on-display.log" || fail "no test ran on the display"
 
-timeout 120 wine "$exe" --window --scale 1 --record "$work/rec.keys" --trace "$work/window.jsonl" \
-  >"$work/run.out" 2>&1 &
+# A bad settings line is said in a box, since nobody reads standard error
+# from a desktop, and the run ends with status 2.
+printf 'scale = 2\nfps = fast\n' >"$work/bad.conf"
+timeout 60 wine "$exe" --window --config "$work/bad.conf" >"$work/bad.out" 2>&1 &
+program=$!
+box=""
+for _ in $(seq 300); do
+  box=$(xdotool search --name '^Lumaris$' 2>/dev/null | head -n 1) && [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no box for a bad settings line: $(cat "$work/bad.out")"
+xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+xdotool key Return
+status=0
+wait "$program" || status=$?
+[ "$status" -eq 2 ] || fail "a bad settings line ended with status $status, not 2"
+grep -q "bad.conf:2: 'fps' takes 30 to 240 or display, not 'fast'" "$work/bad.out" ||
+  fail "a bad settings line said: $(cat "$work/bad.out")"
+
+# The settings bind full screen to F9 beside F11.
+printf 'full-screen = F9 F11\n' >"$work/lumaris.conf"
+timeout 120 wine "$exe" --window --scale 1 --config "$work/lumaris.conf" --record "$work/rec.keys" \
+  --trace "$work/window.jsonl" >"$work/run.out" 2>&1 &
 program=$!
 for _ in $(seq 600); do [ "$(lines "$work/window.jsonl")" -ge 30 ] && break; sleep 0.1; done
 [ "$(lines "$work/window.jsonl")" -ge 30 ] || fail "the window showed no frames: $(cat "$work/run.out")"
@@ -57,10 +79,10 @@ after=$(lines "$work/window.jsonl")
 [ "$(identify -format %wx%h "$work/screen.png")" = 640x480 ] || fail "read back $(identify "$work/screen.png")"
 convert "$work/screen.png" rgb:"$work/screen.rgb"
 
-xdotool key F11
+xdotool key F9
 sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
-[ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 1024 ] || fail "F11: ${WIDTH}x$HEIGHT, not the whole screen"
+[ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 1024 ] || fail "F9: ${WIDTH}x$HEIGHT, not the whole screen"
 xdotool key F11
 sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -82,4 +104,4 @@ for frame in $(seq $((before - 1)) $((after + 1))); do
 done
 [ -n "$shown" ] || fail "the window's pixels equal no capture of frames $frames"
 echo "window under wine: keys reached the ship, frame $shown read back from the screen equals its capture," \
-  "F11 and Esc work, $(lines "$work/window.jsonl") frames replayed headless to the identical trace"
+  "F9 (rebound), F11 and Esc work, a bad settings line shows a box, $(lines "$work/window.jsonl") frames replayed headless to the identical trace"

@@ -154,6 +154,17 @@ EM_JS(void, lumaris_web_beep, (), {
     });
 });
 
+// One turn of the browser's event loop: a message to ourselves, which,
+// unlike a timer, is not held back to 4 ms when such turns follow each other.
+EM_ASYNC_JS(void, lumaris_web_give_turn, (), {
+    if (!Module.lumarisTurns) Module.lumarisTurns = new MessageChannel();
+    var turns = Module.lumarisTurns;
+    await new Promise(function(resolve) {
+        turns.port1.onmessage = function() { resolve(); };
+        turns.port2.postMessage(0);
+    });
+});
+
 EM_JS(int, lumaris_web_page_hidden, (), { return document.hidden ? 1 : 0; });
 
 EM_JS(int, lumaris_web_stop_asked, (), { return Module.lumarisStopAsked ? 1 : 0; });
@@ -400,7 +411,7 @@ void YieldToPage() {
     constexpr double SliceMs = 25;
     static double sliceStart = emscripten_get_now();
     if (emscripten_get_now() - sliceStart < SliceMs) return;
-    emscripten_sleep(0);
+    lumaris_web_give_turn();
     sliceStart = emscripten_get_now();
     if (lumaris_web_stop_asked()) AskToClose();
 }

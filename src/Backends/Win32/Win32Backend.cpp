@@ -32,6 +32,7 @@ HWND Win32Backend::CreateWindow(const WindowDesign& design) {
     window.fullScreen = options_.fullScreen;
     window.scale = options_.windowScale;
     window.smooth = options_.smooth;
+    window.fullScreenKeys = options_.keys.KeysOf(GameAction::FullScreen);
     if (!Win32::CreateMainWindow(design.caption.empty() ? "Lumaris" : design.caption, design.width, design.height,
                                  window))
         return 0;

@@ -23,7 +23,7 @@ struct Win32Options {
     bool fullScreen = true;
     bool smooth = false;
     int32_t windowScale = 1;
-    KeyBindings keys;  // the settings' buttons of the pads
+    KeyBindings keys;  // the settings' buttons of the pads and keys of full screen
 };
 
 class Win32Backend final : public SystemBackend, public DisplayBackend {

@@ -181,7 +181,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_SYSKEYUP: {
             const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
             if (down && (lParam & (1 << 30)) != 0) return 0;  // the keyboard's own repeat
-            if (wParam == VK_F11) {
+            const std::vector<int>& switches = s.options.fullScreenKeys;
+            if (std::find(switches.begin(), switches.end(), SidedKey(wParam, lParam)) != switches.end()) {
                 if (down) ToggleFullScreen();
                 return 0;
             }

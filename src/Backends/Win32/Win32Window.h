@@ -23,9 +23,10 @@ struct Event {
 };
 
 struct WindowOptions {
-    bool fullScreen = true;  // a borderless window covering the monitor
-    int32_t scale = 1;       // of the picture in a window
-    bool smooth = false;     // scaling: nearest pixel or smoothed
+    bool fullScreen = true;           // a borderless window covering the monitor
+    int32_t scale = 1;                // of the picture in a window
+    bool smooth = false;              // scaling: nearest pixel or smoothed
+    std::vector<int> fullScreenKeys;  // the keys that switch (the sided codes the settings bind)
 };
 
 // One main window; false when none can be made.

@@ -1,5 +1,6 @@
 // The window's place between runs, as a player sees it: moved and resized
-// under a window manager, quit, and found there again at the next start.
+// under a window manager, quit, and found there again at the next start (or
+// at F11 after a start in full screen); maximised, it is not kept.
 #include <gtest/gtest.h>
 
 #if defined(LUMARIS_HAVE_SDL) && defined(LUMARIS_HAVE_X11)
@@ -153,6 +154,59 @@ TEST(SdlWindowPlaceTest, F11FromAFullScreenStartOpensTheRememberedWindow) {
         EXPECT_EQ(ReadText(err), "");
         EXPECT_FALSE(x.PlaceOf(Title)) << "the window is gone before the next case";
     }
+}
+
+// The first column from the left of the window's area that is not all black.
+int FirstLitColumn(const TestSupport::RgbImage& screen, const WindowPlace& window) {
+    for (int x = window.x; x < window.x + window.width; ++x)
+        for (int y = window.y; y < window.y + window.height; ++y) {
+            const uint8_t* p = &screen.rgb[(size_t(y) * screen.width + x) * 3];
+            if (p[0] != 0 || p[1] != 0 || p[2] != 0) return x - window.x;
+        }
+    return window.width;
+}
+
+// Maximised, the window fills the desktop and the picture fits it with its
+// proportions, bars at the sides; the window ends maximised, which is no
+// place to open at: the remembered place stays as it was.
+TEST(SdlWindowPlaceTest, AMaximisedWindowFitsThePictureAndLeavesTheRememberedPlace) {
+    if (!VirtualX::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!TestSupport::HaveProgram("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed";
+    TempDir dir;
+    VirtualX x(dir.Path(), 1024, 768, true);
+    ASSERT_TRUE(x.Ready()) << ReadText(dir.File("xvfb.err")) << ReadText(dir.File("openbox.err"));
+    const std::string file = dir.File("state/lumaris/window.conf");
+    const std::string kept = "x = 52\ny = 90\nwidth = 800\nheight = 560\n";
+    std::filesystem::create_directories(dir.File("state/lumaris"));
+    TestSupport::WriteText(file, kept);
+    Background& game = x.Start(Exe, {"--window"}, {"XDG_STATE_HOME=" + dir.File("state")}, "game");
+    std::optional<WindowPlace> opened = SettledPlace(x, StartSeconds);
+    ASSERT_TRUE(opened && *opened == (WindowPlace{52, 90, 800, 560})) << Describe(opened);
+
+    ASSERT_TRUE(x.Maximise(Title));
+    std::optional<WindowPlace> maximised;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            maximised = SettledPlace(x, ChangeSeconds);
+            return maximised && maximised->width == 1024 && maximised->height > 700;
+        },
+        ChangeSeconds))
+        << Describe(maximised);
+    // Wider than 4:3: the picture is as tall as the window, centred.
+    const int bar = (maximised->width - maximised->height * 4 / 3) / 2;
+    int lit = 0;
+    WaitFor(
+        [&] {
+            lit = FirstLitColumn(x.Grab(), *maximised);
+            return std::abs(lit - bar) <= 1;
+        },
+        ChangeSeconds);
+    EXPECT_NEAR(lit, bar, 1) << Describe(maximised);
+
+    x.Focus(Title);
+    ASSERT_TRUE(x.Key("Escape"));
+    ASSERT_EQ(game.Wait(ChangeSeconds), 0) << ReadText(dir.File("game.err"));
+    EXPECT_EQ(ReadText(file), kept);
 }
 
 // A state file from a display that is gone opens the default window; a
