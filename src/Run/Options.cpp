@@ -334,6 +334,7 @@ std::string UsageText() {
            "  Pause                 stop the game until Pause again\n"
            "  PrintScreen           save the shown frame as lumaris-YYYYMMDD-HHMMSS.png in\n"
            "                        $XDG_PICTURES_DIR, else ~/Pictures, else here\n"
+           "                        (on Windows: the Pictures folder, else here)\n"
            "Gamepads (plug in or out at any time): d-pad or left stick move, A Ctrl,\n"
            "  B Alt, X Shift, Start or Back Esc; A plays again once a round is over\n"
            "  (the defaults; the settings file binds other buttons: --print-config)\n";

@@ -1,63 +1,11 @@
 #pragma once
-// Paces flips. The scene advances one step a frame, so frames keep their
-// own pace (60 a second unless chosen otherwise) whatever the display's
-// refresh: vsync paces them when the display runs at that pace and really
-// waits for it; otherwise we sleep until each frame's turn, and vsync only
-// keeps the picture from tearing.
+// The clock SDL's window paces its frames by (Platform/FramePacer.h).
 
-#include <cstdint>
-#include <vector>
+#include "Platform/FramePacer.h"
 
 namespace Platform::Sdl {
 
-// The clock the pacer reads and sleeps on; tests give it a fake one.
-class PacerClock {
-public:
-    virtual ~PacerClock() = default;
-    virtual uint64_t Now() = 0;        // ticks
-    virtual uint64_t Frequency() = 0;  // ticks a second
-    virtual void SleepUntil(uint64_t when) = 0;
-};
-
-// The performance counter, with a real sleep.
+// SDL's performance counter, with a real sleep.
 PacerClock& SystemPacerClock();
-
-// The frames' pace when it follows the display's refresh.
-inline constexpr int32_t PaceOfDisplay = 0;
-
-class FramePacer {
-public:
-    explicit FramePacer(PacerClock& clock = SystemPacerClock()) : clock_(clock) {}
-
-    // A new renderer: vsyncClaimed says whether it says it waits for vsync;
-    // pace is frames a second, or PaceOfDisplay.
-    void Start(bool vsyncClaimed, int refreshHz, int32_t pace);
-    // Before showing a frame that must wait: sleeps when we pace by hand.
-    void WaitForTurn();
-    // After showing such a frame: learns whether vsync really waits.
-    void Presented();
-    // Nothing can be shown (the window is hidden): wait for the next turn,
-    // which is never more than one period away.
-    void WaitOnePeriod() { SleepUntilTurn(); }
-
-    bool PacingBySleep() const { return pacingBySleep_; }
-    int FramesPerSecond() const { return pace_; }
-    uint32_t PeriodMs() const;
-
-private:
-    void SleepUntilTurn();
-    void JudgeVsync();
-
-    PacerClock& clock_;
-    int pace_ = 60;
-    uint64_t period_ = 0;  // clock ticks
-    uint64_t nextTurn_ = 0;
-    bool turnSet_ = false;      // false: no turn yet
-    uint64_t lastPresent_ = 0;  // 0: none yet
-    int presentsSeen_ = 0;
-    std::vector<uint64_t> intervals_;
-    bool judging_ = false;
-    bool pacingBySleep_ = false;
-};
 
 }  // namespace Platform::Sdl

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Backends/Sdl/SdlPacer.h"
+#include "Platform/FramePacer.h"
 
 namespace {
 
-using Platform::Sdl::FramePacer;
-using Platform::Sdl::PaceOfDisplay;
-using Platform::Sdl::PacerClock;
+using Platform::FramePacer;
+using Platform::PaceOfDisplay;
+using Platform::PacerClock;
 
 constexpr uint64_t Second = 1'000'000'000;  // the fake clock counts nanoseconds
 
@@ -52,7 +52,7 @@ uint64_t FramesInTenSeconds(const Display& display, int32_t pace) {
     return frames;
 }
 
-TEST(SdlPacerTest, FramesKeepTheirPaceWhateverTheDisplaysRefresh) {
+TEST(FramePacerTest, FramesKeepTheirPaceWhateverTheDisplaysRefresh) {
     struct Case {
         const char* what;
         Display display;
