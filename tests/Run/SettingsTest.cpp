@@ -121,18 +121,20 @@ TEST(SettingsTest, KeysMoveBetweenActionsAndTheDisplayDefaultsAreSet) {
 
 TEST(SettingsTest, TheCommandLineOverridesTheFile) {
     std::string error;
-    std::optional<Options> file = Parse("mode = window\nscale = 3\nfps = 30\nscale-filter = linear\n", error);
+    std::optional<Options> file =
+        Parse("mode = window\nscale = 3\nfps = 30\nscale-filter = linear\ninteger-scale = yes\n", error);
     ASSERT_TRUE(file) << error;
     struct Case {
         std::vector<std::string> args;
         Run::DisplayMode display;
         uint32_t scale;
         uint32_t fps;
+        bool integerScale = true;
     };
     const Case cases[] = {
         {{}, Run::DisplayMode::Window, 3, 30},
         {{"--scale", "2", "--fps", "90"}, Run::DisplayMode::Window, 2, 90},
-        {{"--full-screen"}, Run::DisplayMode::FullScreen, 3, 30},
+        {{"--full-screen", "--no-integer-scale"}, Run::DisplayMode::FullScreen, 3, 30, false},
         // The file's display options are no error in a run that shows none.
         {{"--headless", "--frames", "1"}, Run::DisplayMode::Headless, 3, 30},
         {{"--benchmark"}, Run::DisplayMode::Headless, 3, 30},
@@ -145,6 +147,7 @@ TEST(SettingsTest, TheCommandLineOverridesTheFile) {
         EXPECT_EQ(options->windowScale, c.scale);
         EXPECT_EQ(options->fps, c.fps);
         EXPECT_EQ(options->scaleFilter, Run::ScaleFilter::Linear);
+        EXPECT_EQ(options->integerScale, c.integerScale);
     }
     EXPECT_FALSE(Run::ParseOptions({"--full-screen", "--window"}, *file, error));
     EXPECT_EQ(error, "options --window and --full-screen exclude each other");
