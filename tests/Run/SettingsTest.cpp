@@ -68,6 +68,11 @@ TEST(SettingsTest, TheDefaultsPrintedReadBackAsTheDefaults) {
     // Every action is in it, so a user sees what each may be bound to.
     for (const Platform::GameActionInfo& action : Platform::GameActions())
         EXPECT_NE(Run::DefaultSettingsText().find(std::string("\n") + action.name + " = "), std::string::npos);
+    // So is the file as a Windows editor may save it: a byte order mark, CRLF.
+    std::string windows = "\xEF\xBB\xBF";
+    for (char c : Run::DefaultSettingsText()) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ASSERT_TRUE(Parse(windows, error)) << error;
+    EXPECT_TRUE(Parse(windows, error)->keys == defaults.keys);
     // An empty file is the defaults too.
     ASSERT_TRUE(Parse("", error));
     EXPECT_TRUE(Parse("", error)->keys == defaults.keys);
