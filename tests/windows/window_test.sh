@@ -7,8 +7,8 @@
 # equal the native headless capture of the frame it shows; F9 (bound by a
 # settings file) and F11 switch to full screen and back; PrintScreen saves
 # the frame shown into the Pictures folder, equal to its capture; Pause stops
-# the frames with "Paused" over the picture only, and Pause again goes on; a
-# resized window fits the picture to it; Esc ends the run; a bad settings
+# the frames with "Paused" over the picture only, and Pause again goes on;
+# Enter after the ship is lost begins a new round; a resized window fits the picture to it; Esc ends the run; a bad settings
 # line is said in a box; the recording made in the window replays headless
 # on Linux to the identical trace. A second run opens where the first ended,
 # paced at --fps 30, with --integer-scale's picture at 1:1 in the middle, and
@@ -123,6 +123,16 @@ xdotool key Pause
 sleep 1
 [ "$(lines "$work/window.jsonl")" -gt "$paused_at" ] || fail "Pause again did not go on"
 
+# Enter once the ship is lost (an idle ship is, within a few hundred
+# frames): a new round, with a new ship.
+last() { tail -n 2 "$work/window.jsonl" | head -n 1; }
+for _ in $(seq 300); do last | grep -q TPlayer || break; sleep 0.1; done
+! last | grep -q TPlayer || fail "the ship was never lost"
+lost_at=$(lines "$work/window.jsonl")
+xdotool key Return
+for _ in $(seq 100); do last | grep -q TPlayer && break; sleep 0.1; done
+last | grep -q TPlayer || fail "Enter began no new round"
+
 # Resized, the picture fits the window with its proportions: 800 x 600 in
 # the middle of 1000 x 600, black bars beside it.
 xdotool windowsize "$window" 1000 600
@@ -202,7 +212,8 @@ unpaced=$(pace "$work/unpaced.jsonl")
 [ "$unpaced" -lt 100 ] || fail "--no-vsync gave frames $((unpaced / 10)).$((unpaced % 10)) ms apart"
 
 echo "window under wine: keys reached the ship, frame $shown read back from the screen equals its capture," \
-  "F9 (rebound), F11, PrintScreen (frame $shot_frame), Pause, resizing and Esc work, a bad settings line" \
+  "F9 (rebound), F11, PrintScreen (frame $shot_frame), Pause, Enter (after frame $lost_at), resizing and Esc" \
+  "work, a bad settings line" \
   "shows a box, the place is remembered, --integer-scale showed frame $whole at 1:1, frames" \
   "$((tenths / 10)).$((tenths % 10)) ms apart at --fps 30 and $((unpaced / 10)).$((unpaced % 10)) ms with" \
   "--no-vsync, $(lines "$work/window.jsonl") frames replayed headless to the identical trace"
