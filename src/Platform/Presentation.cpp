@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -127,9 +128,29 @@ void FinishRow(const uint8_t* from, uint8_t* to, int32_t targetPitch, int32_t co
     }
 }
 
+// Streamed stores go past the caches, for a target another program reads
+// next (a window's framebuffer, which the display server copies): its lines
+// are then neither read in before they are written nor left dirty in our
+// caches. They need whole vectors on their own alignment.
+template <bool Streamed>
+__attribute__((target("ssse3"))) inline void Store16(uint8_t* at, __m128i value) {
+    if constexpr (Streamed)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), value);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), value);
+}
+
+template <bool Streamed>
+__attribute__((target("avx2"))) inline void Store32Bytes(uint8_t* at, __m256i value) {
+    if constexpr (Streamed)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(at), value);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value);
+}
+
 // Fixed is the scale the loops are built for (so the compiler unrolls
 // them), or 0 for any: the common scales get a kernel of their own.
-template <int32_t Fixed>
+template <int32_t Fixed, bool Streamed>
 __attribute__((target("ssse3"))) void ScaleRowsSsse3(const uint8_t* source, int32_t sourcePitch, uint8_t* target,
                                                      int32_t targetPitch, int32_t width, int32_t height,
                                                      int32_t anyScale, const BytePlan& plan, uint32_t fill) {
@@ -149,15 +170,15 @@ __attribute__((target("ssse3"))) void ScaleRowsSsse3(const uint8_t* source, int3
             for (int32_t v = 0; v < scale; ++v) {
                 const __m128i out = _mm_or_si128(_mm_shuffle_epi8(in, masks[v]), filled);
                 uint8_t* row = to + 16 * v;
-                for (int32_t r = 0; r < scale; ++r, row += targetPitch)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), out);
+                for (int32_t r = 0; r < scale; ++r, row += targetPitch) Store16<Streamed>(row, out);
             }
         }
         FinishRow(from, to, targetPitch, width - x, scale, plan, fill);
     }
+    if constexpr (Streamed) _mm_sfence();
 }
 
-template <int32_t Fixed>
+template <int32_t Fixed, bool Streamed>
 __attribute__((target("avx2"))) void ScaleRowsAvx2(const uint8_t* source, int32_t sourcePitch, uint8_t* target,
                                                    int32_t targetPitch, int32_t width, int32_t height, int32_t anyScale,
                                                    const BytePlan& plan, uint32_t fill) {
@@ -189,8 +210,8 @@ __attribute__((target("avx2"))) void ScaleRowsAvx2(const uint8_t* source, int32_
                 const __m256i low = _mm256_permute2x128_si256(a, b, 0x20), high = _mm256_permute2x128_si256(a, b, 0x31);
                 uint8_t* row = to + 16 * v;
                 for (int32_t r = 0; r < scale; ++r, row += targetPitch) {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), low);
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 16 * scale), high);
+                    Store32Bytes<Streamed>(row, low);
+                    Store32Bytes<Streamed>(row + 16 * scale, high);
                 }
             }
             if (v < scale) {
@@ -198,13 +219,14 @@ __attribute__((target("avx2"))) void ScaleRowsAvx2(const uint8_t* source, int32_
                 const __m128i low = _mm256_castsi256_si128(out), high = _mm256_extracti128_si256(out, 1);
                 uint8_t* row = to + 16 * v;
                 for (int32_t r = 0; r < scale; ++r, row += targetPitch) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), low);
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 16 * scale), high);
+                    Store16<Streamed>(row, low);
+                    Store16<Streamed>(row + 16 * scale, high);
                 }
             }
         }
         FinishRow(from, to, targetPitch, width - x, scale, plan, fill);
     }
+    if constexpr (Streamed) _mm_sfence();
 }
 
 // What a fitted group's offsets gain to become a shuffle mask: each target
@@ -238,6 +260,7 @@ __attribute__((target("ssse3"))) __m128i FittedGroup(const uint8_t* source, cons
     return _mm_or_si128(_mm_shuffle_epi8(in, _mm_add_epi8(offsets, pattern)), filled);
 }
 
+template <bool Streamed>
 __attribute__((target("ssse3"))) void FitRowsSsse3(const FitPlan& fit, const uint8_t* source, int32_t sourcePitch,
                                                    uint8_t* target, int32_t targetPitch, const BytePlan& plan,
                                                    uint32_t fill) {
@@ -251,15 +274,16 @@ __attribute__((target("ssse3"))) void FitRowsSsse3(const FitPlan& fit, const uin
         for (int32_t g = 0; g < groups; ++g) {
             const __m128i out = FittedGroup(source, fit, g, pattern, filled);
             uint8_t* row = target + 16 * g;
-            for (int32_t r = 0; r < rows; ++r, row += targetPitch)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row), out);
+            for (int32_t r = 0; r < rows; ++r, row += targetPitch) Store16<Streamed>(row, out);
         }
         FinishFittedRow(fit, source, target, targetPitch, rows, plan, fill);
         target += static_cast<ptrdiff_t>(targetPitch) * rows;
     }
+    if constexpr (Streamed) _mm_sfence();
 }
 
 // Two groups at a time: one in each lane, their offsets 32 bytes in a row.
+template <bool Streamed>
 __attribute__((target("avx2"))) void FitRowsAvx2(const FitPlan& fit, const uint8_t* source, int32_t sourcePitch,
                                                  uint8_t* target, int32_t targetPitch, const BytePlan& plan,
                                                  uint32_t fill) {
@@ -281,18 +305,24 @@ __attribute__((target("avx2"))) void FitRowsAvx2(const FitPlan& fit, const uint8
             const __m256i out =
                 _mm256_or_si256(_mm256_shuffle_epi8(in, _mm256_add_epi8(offsets, patterns)), filledBoth);
             uint8_t* row = target + 16 * g;
-            for (int32_t r = 0; r < rows; ++r, row += targetPitch)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), out);
+            for (int32_t r = 0; r < rows; ++r, row += targetPitch) Store32Bytes<Streamed>(row, out);
         }
         if (g < groups) {
             const __m128i out = FittedGroup(source, fit, g, pattern, filled);
             uint8_t* row = target + 16 * g;
-            for (int32_t r = 0; r < rows; ++r, row += targetPitch)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row), out);
+            for (int32_t r = 0; r < rows; ++r, row += targetPitch) Store16<Streamed>(row, out);
         }
         FinishFittedRow(fit, source, target, targetPitch, rows, plan, fill);
         target += static_cast<ptrdiff_t>(targetPitch) * rows;
     }
+    if constexpr (Streamed) _mm_sfence();
+}
+
+// Whether the stores may stream: asked for, and every row of the target
+// starts on the vectors' alignment.
+bool Streams(Stores stores, const uint8_t* target, int32_t targetPitch, int32_t alignment) {
+    return stores == Stores::Streamed && reinterpret_cast<uintptr_t>(target) % static_cast<uintptr_t>(alignment) == 0 &&
+           targetPitch % alignment == 0;
 }
 
 bool HasAvx2() {
@@ -376,7 +406,7 @@ bool KernelRuns(ConvertKernel kernel) {
 
 void Convert24To32ScaledWith(ConvertKernel kernel, const uint8_t* source, int32_t sourcePitch, bool redLow,
                              uint8_t* target, int32_t targetPitch, int32_t width, int32_t height, int32_t scale,
-                             const Layout32& layout) {
+                             const Layout32& layout, Stores stores) {
     if (scale < 1) scale = 1;
 #ifdef LUMARIS_X86_SHUFFLE
     BytePlan plan;
@@ -385,13 +415,25 @@ void Convert24To32ScaledWith(ConvertKernel kernel, const uint8_t* source, int32_
     using Kernel =
         void (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t, int32_t, const BytePlan&, uint32_t);
     Kernel run = nullptr;
-    if (shuffles && kernel == ConvertKernel::Avx2)
-        run = scale == 1 ? ScaleRowsAvx2<1> : scale == 2 ? ScaleRowsAvx2<2> : ScaleRowsAvx2<0>;
-    if (shuffles && kernel == ConvertKernel::Ssse3)
-        run = scale == 1 ? ScaleRowsSsse3<1> : scale == 2 ? ScaleRowsSsse3<2> : ScaleRowsSsse3<0>;
+    // The AVX2 kernel's high lanes land 16 x scale bytes on: on 32 for even scales.
+    if (shuffles && kernel == ConvertKernel::Avx2) {
+        if (Streams(stores, target, targetPitch, 32) && (scale == 1 || scale % 2 == 0))
+            run = scale == 1 ? ScaleRowsAvx2<1, true> : scale == 2 ? ScaleRowsAvx2<2, true> : ScaleRowsAvx2<0, true>;
+        else
+            run = scale == 1 ? ScaleRowsAvx2<1, false> : scale == 2 ? ScaleRowsAvx2<2, false> : ScaleRowsAvx2<0, false>;
+    }
+    if (shuffles && kernel == ConvertKernel::Ssse3) {
+        if (Streams(stores, target, targetPitch, 16))
+            run = scale == 1 ? ScaleRowsSsse3<1, true> : scale == 2 ? ScaleRowsSsse3<2, true> : ScaleRowsSsse3<0, true>;
+        else
+            run = scale == 1   ? ScaleRowsSsse3<1, false>
+                  : scale == 2 ? ScaleRowsSsse3<2, false>
+                               : ScaleRowsSsse3<0, false>;
+    }
     if (run != nullptr) return run(source, sourcePitch, target, targetPitch, width, height, scale, plan, layout.fill);
 #else
     (void)kernel;
+    (void)stores;
 #endif
     ScaleRowsPlain(source, sourcePitch, redLow, target, targetPitch, width, height, scale, layout);
 }
@@ -438,25 +480,30 @@ void FitPlan::PlanGroups() {
 }
 
 void Convert24To32FittedWith(ConvertKernel kernel, const FitPlan& plan, const uint8_t* source, int32_t sourcePitch,
-                             bool redLow, uint8_t* target, int32_t targetPitch, const Layout32& layout) {
+                             bool redLow, uint8_t* target, int32_t targetPitch, const Layout32& layout, Stores stores) {
 #ifdef LUMARIS_X86_SHUFFLE
     BytePlan bytes;
     const bool shuffles = kernel != ConvertKernel::Plain && KernelRuns(kernel) &&
                           (plan.GroupCount() > 0 || plan.OutWidth() < 4) && PlanBytes(redLow, layout, bytes);
+    if (shuffles && kernel == ConvertKernel::Avx2 && Streams(stores, target, targetPitch, 32))
+        return FitRowsAvx2<true>(plan, source, sourcePitch, target, targetPitch, bytes, layout.fill);
     if (shuffles && kernel == ConvertKernel::Avx2)
-        return FitRowsAvx2(plan, source, sourcePitch, target, targetPitch, bytes, layout.fill);
+        return FitRowsAvx2<false>(plan, source, sourcePitch, target, targetPitch, bytes, layout.fill);
+    if (shuffles && kernel == ConvertKernel::Ssse3 && Streams(stores, target, targetPitch, 16))
+        return FitRowsSsse3<true>(plan, source, sourcePitch, target, targetPitch, bytes, layout.fill);
     if (shuffles && kernel == ConvertKernel::Ssse3)
-        return FitRowsSsse3(plan, source, sourcePitch, target, targetPitch, bytes, layout.fill);
+        return FitRowsSsse3<false>(plan, source, sourcePitch, target, targetPitch, bytes, layout.fill);
 #else
     (void)kernel;
+    (void)stores;
 #endif
     FitRowsPlain(plan, source, sourcePitch, redLow, target, targetPitch, layout);
 }
 
 void Convert24To32Fitted(const FitPlan& plan, const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target,
-                         int32_t targetPitch, const Layout32& layout) {
+                         int32_t targetPitch, const Layout32& layout, Stores stores) {
     static const ConvertKernel fastest = Fastest();
-    Convert24To32FittedWith(fastest, plan, source, sourcePitch, redLow, target, targetPitch, layout);
+    Convert24To32FittedWith(fastest, plan, source, sourcePitch, redLow, target, targetPitch, layout, stores);
 }
 
 void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,
@@ -465,9 +512,10 @@ void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint
 }
 
 void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,
-                         int32_t width, int32_t height, int32_t scale, const Layout32& layout) {
+                         int32_t width, int32_t height, int32_t scale, const Layout32& layout, Stores stores) {
     static const ConvertKernel fastest = Fastest();
-    Convert24To32ScaledWith(fastest, source, sourcePitch, redLow, target, targetPitch, width, height, scale, layout);
+    Convert24To32ScaledWith(fastest, source, sourcePitch, redLow, target, targetPitch, width, height, scale, layout,
+                            stores);
 }
 
 }  // namespace Platform

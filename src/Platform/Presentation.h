@@ -18,6 +18,13 @@ struct Layout32 {
     uint32_t fill = 0xFF000000;  // the bits no channel uses (alpha opaque)
 };
 
+// How a conversion writes its target: through the caches, or streamed past
+// them, for a target another program reads next (a window's framebuffer,
+// which the display server copies): its lines are then neither read in
+// before they are written nor left dirty in our caches. Streaming needs rows
+// that start on the vectors' alignment; other targets are written cached.
+enum class Stores { Cached, Streamed };
+
 // Converts rows of 3-byte pixels into 32-bit pixels of the given layout.
 // redLow says whether red is byte 0 (else byte 2) of the source pixels.
 void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,
@@ -25,7 +32,8 @@ void Convert24To32(const uint8_t* source, int32_t sourcePitch, bool redLow, uint
 
 // The same, each pixel shown as a square of scale x scale pixels.
 void Convert24To32Scaled(const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target, int32_t targetPitch,
-                         int32_t width, int32_t height, int32_t scale, const Layout32& layout);
+                         int32_t width, int32_t height, int32_t scale, const Layout32& layout,
+                         Stores stores = Stores::Cached);
 
 // The ways of converting. Convert24To32Scaled and Convert24To32Fitted take
 // the fastest this processor runs; each gives the same bytes as Plain.
@@ -37,7 +45,7 @@ enum class ConvertKernel {
 bool KernelRuns(ConvertKernel kernel);
 void Convert24To32ScaledWith(ConvertKernel kernel, const uint8_t* source, int32_t sourcePitch, bool redLow,
                              uint8_t* target, int32_t targetPitch, int32_t width, int32_t height, int32_t scale,
-                             const Layout32& layout);
+                             const Layout32& layout, Stores stores = Stores::Cached);
 
 // A picture of one size shown at another by its nearest pixels: where every
 // output column comes from, and how many output rows each source row fills.
@@ -85,8 +93,9 @@ private:
 // size, in one pass over the rows: each source row once, written into every
 // output row it fills. Convert24To32Fitted takes the fastest kernel.
 void Convert24To32Fitted(const FitPlan& plan, const uint8_t* source, int32_t sourcePitch, bool redLow, uint8_t* target,
-                         int32_t targetPitch, const Layout32& layout);
+                         int32_t targetPitch, const Layout32& layout, Stores stores = Stores::Cached);
 void Convert24To32FittedWith(ConvertKernel kernel, const FitPlan& plan, const uint8_t* source, int32_t sourcePitch,
-                             bool redLow, uint8_t* target, int32_t targetPitch, const Layout32& layout);
+                             bool redLow, uint8_t* target, int32_t targetPitch, const Layout32& layout,
+                             Stores stores = Stores::Cached);
 
 }  // namespace Platform

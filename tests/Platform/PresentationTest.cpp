@@ -17,6 +17,26 @@ uint32_t Expected(const uint8_t* p, bool redLow, const Layout32& layout) {
     return (red << layout.redShift) | (green << layout.greenShift) | (blue << layout.blueShift) | layout.fill;
 }
 
+// A target between canary bytes: it starts on 32 bytes, or 4 past, so both
+// the streamed stores and their fallback for a misaligned target are met.
+struct Canvas {
+    Canvas(size_t size, bool aligned) : bytes(size + 96, 0xCD), size(size) {
+        const size_t misaligned = reinterpret_cast<uintptr_t>(bytes.data()) % 32;
+        start = bytes.data() + 32 + (32 - misaligned) % 32 + (aligned ? 0 : 4);
+    }
+    // The target with 28 canary bytes on either side.
+    std::vector<uint8_t> Around() const { return std::vector<uint8_t>(start - 28, start + size + 28); }
+    std::vector<uint8_t> bytes;
+    size_t size;
+    uint8_t* start;
+};
+
+// A target's pitch: rows on 32 bytes when it is to be aligned.
+int32_t PitchFor(int32_t rowBytes, bool aligned, std::mt19937& random) {
+    if (aligned) return (rowBytes + 31) / 32 * 32 + 32 * int32_t(random() % 2);
+    return rowBytes + 4 * int32_t(random() % 5);
+}
+
 TEST(PresentationTest, ConversionMatchesThePlainLoopInEveryLayoutAndOrder) {
     std::mt19937 random(7);
     const Layout32 layouts[] = {
@@ -53,9 +73,9 @@ TEST(PresentationTest, ConversionMatchesThePlainLoopInEveryLayoutAndOrder) {
                 }
 }
 
-// Every kernel this processor runs against the plain one on random rows:
-// the same bytes everywhere in the target, padding and the rows around the
-// picture included.
+// Every kernel this processor runs against the plain one on random rows,
+// its stores cached or streamed: the same bytes everywhere in the target,
+// padding and the bytes around the picture included.
 TEST(PresentationTest, EveryKernelGivesThePlainBytes) {
     using Platform::ConvertKernel;
     std::mt19937 random(11);
@@ -65,36 +85,38 @@ TEST(PresentationTest, EveryKernelGivesThePlainBytes) {
         {5, 13, 21, 0xFF000000},                 // channels off the byte boundaries
     };
     int checked = 0;
+    using Platform::Stores;
     for (ConvertKernel kernel : {ConvertKernel::Ssse3, ConvertKernel::Avx2}) {
         if (!Platform::KernelRuns(kernel)) continue;
-        for (const Layout32& layout : layouts)
-            for (bool redLow : {false, true})
-                for (int32_t width : {1, 5, 6, 9, 10, 11, 17, 640})
-                    for (int32_t scale : {1, 2, 3, 4, 5, 8, 9}) {
-                        SCOPED_TRACE(testing::Message()
-                                     << "kernel " << int(kernel) << " red at " << layout.redShift
-                                     << (redLow ? " red low" : "") << " width " << width << " scale " << scale);
-                        const int32_t height = 2 + int32_t(random() % 3);
-                        const int32_t sourcePitch = width * 3 + int32_t(random() % 8);
-                        // Exactly the rows' bytes, so a read past the last row's end shows
-                        // under the sanitizers.
-                        std::vector<uint8_t> source(static_cast<size_t>(sourcePitch) * (height - 1) + width * 3);
-                        for (uint8_t& byte : source) byte = static_cast<uint8_t>(random());
-                        const int32_t targetPitch = width * scale * 4 + 4 * int32_t(random() % 5);
-                        std::vector<uint8_t> plain(static_cast<size_t>(targetPitch) * height * scale + 8, 0xCD);
-                        std::vector<uint8_t> fast = plain;
-                        Platform::Convert24To32ScaledWith(ConvertKernel::Plain, source.data(), sourcePitch, redLow,
-                                                          plain.data() + 4, targetPitch, width, height, scale, layout);
-                        Platform::Convert24To32ScaledWith(kernel, source.data(), sourcePitch, redLow, fast.data() + 4,
-                                                          targetPitch, width, height, scale, layout);
-                        ASSERT_EQ(fast, plain);
-                        ++checked;
-                    }
+        for (Stores stores : {Stores::Cached, Stores::Streamed})
+            for (const Layout32& layout : layouts)
+                for (bool redLow : {false, true})
+                    for (int32_t width : {1, 5, 6, 9, 10, 11, 17, 640})
+                        for (int32_t scale : {1, 2, 3, 4, 5, 8, 9}) {
+                            const bool aligned = stores == Stores::Streamed && random() % 4 != 0;
+                            SCOPED_TRACE(testing::Message()
+                                         << "kernel " << int(kernel) << " streamed " << (stores == Stores::Streamed)
+                                         << (aligned ? " aligned" : "") << " red at " << layout.redShift
+                                         << (redLow ? " red low" : "") << " width " << width << " scale " << scale);
+                            const int32_t height = 2 + int32_t(random() % 3);
+                            const int32_t sourcePitch = width * 3 + int32_t(random() % 8);
+                            // Exactly the rows' bytes, so a read past the last row's end shows
+                            // under the sanitizers.
+                            std::vector<uint8_t> source(static_cast<size_t>(sourcePitch) * (height - 1) + width * 3);
+                            for (uint8_t& byte : source) byte = static_cast<uint8_t>(random());
+                            const int32_t targetPitch = PitchFor(width * scale * 4, aligned, random);
+                            const size_t size = static_cast<size_t>(targetPitch) * height * scale;
+                            Canvas plain(size, aligned), fast(size, aligned);
+                            Platform::Convert24To32ScaledWith(ConvertKernel::Plain, source.data(), sourcePitch, redLow,
+                                                              plain.start, targetPitch, width, height, scale, layout);
+                            Platform::Convert24To32ScaledWith(kernel, source.data(), sourcePitch, redLow, fast.start,
+                                                              targetPitch, width, height, scale, layout, stores);
+                            ASSERT_EQ(fast.Around(), plain.Around());
+                            ++checked;
+                        }
     }
     if (checked == 0) GTEST_SKIP() << "this processor runs only the plain kernel";
 }
-
-}  // namespace
 
 // --- fitted scales -------------------------------------------------------------------
 
@@ -127,8 +149,8 @@ TEST(PresentationTest, AFitAtAWholeMultipleIsTheWholeScale) {
         }
 }
 
-// Every kernel this processor runs against the plain one on random rows, at
-// the scales displays give (1.6 on 1024 x 768, 2.25 on 1920 x 1080), odd
+// Every kernel this processor runs against the plain one on random rows,
+// its stores cached or streamed, at the scales displays give (1.6 on 1024 x 768, 2.25 on 1920 x 1080), odd
 // ones, shrinking ones and sizes around the groups of four: the same bytes
 // everywhere in the target, the padding after each row and the bytes around
 // the picture included.
@@ -150,28 +172,33 @@ TEST(PresentationTest, EveryKernelFitsAsThePlainOne) {
         {7, 3, 11, 4},         {16, 4, 29, 9},         {5, 2, 8, 3},          {1, 1, 3, 2},
         {9, 4, 33, 17},        {13, 3, 14, 3},
     };
+    using Platform::Stores;
     int checked = 0;
     for (ConvertKernel kernel : {ConvertKernel::Ssse3, ConvertKernel::Avx2}) {
         if (!Platform::KernelRuns(kernel)) continue;
-        for (const Fit& fit : fits)
-            for (const Layout32& layout : layouts)
-                for (bool redLow : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << "kernel " << int(kernel) << " " << fit.width << "x" << fit.height
-                                                    << " to " << fit.outWidth << "x" << fit.outHeight << " red at "
-                                                    << layout.redShift << (redLow ? " red low" : ""));
-                    const int32_t sourcePitch = fit.width * 3 + int32_t(random() % 8);
-                    const std::vector<uint8_t> source = RandomRows(random, sourcePitch, fit.width, fit.height);
-                    const int32_t targetPitch = fit.outWidth * 4 + 4 * int32_t(random() % 5);
-                    std::vector<uint8_t> plain(static_cast<size_t>(targetPitch) * fit.outHeight + 8, 0xCD);
-                    std::vector<uint8_t> fast = plain;
-                    const Platform::FitPlan plan(fit.width, fit.height, fit.outWidth, fit.outHeight);
-                    Platform::Convert24To32FittedWith(ConvertKernel::Plain, plan, source.data(), sourcePitch, redLow,
-                                                      plain.data() + 4, targetPitch, layout);
-                    Platform::Convert24To32FittedWith(kernel, plan, source.data(), sourcePitch, redLow, fast.data() + 4,
-                                                      targetPitch, layout);
-                    ASSERT_EQ(fast, plain);
-                    ++checked;
-                }
+        for (Stores stores : {Stores::Cached, Stores::Streamed})
+            for (const Fit& fit : fits)
+                for (const Layout32& layout : layouts)
+                    for (bool redLow : {false, true}) {
+                        const bool aligned = stores == Stores::Streamed && random() % 4 != 0;
+                        SCOPED_TRACE(testing::Message()
+                                     << "kernel " << int(kernel) << " streamed " << (stores == Stores::Streamed)
+                                     << (aligned ? " aligned " : " ") << fit.width << "x" << fit.height << " to "
+                                     << fit.outWidth << "x" << fit.outHeight << " red at " << layout.redShift
+                                     << (redLow ? " red low" : ""));
+                        const int32_t sourcePitch = fit.width * 3 + int32_t(random() % 8);
+                        const std::vector<uint8_t> source = RandomRows(random, sourcePitch, fit.width, fit.height);
+                        const int32_t targetPitch = PitchFor(fit.outWidth * 4, aligned, random);
+                        const size_t size = static_cast<size_t>(targetPitch) * fit.outHeight;
+                        Canvas plain(size, aligned), fast(size, aligned);
+                        const Platform::FitPlan plan(fit.width, fit.height, fit.outWidth, fit.outHeight);
+                        Platform::Convert24To32FittedWith(ConvertKernel::Plain, plan, source.data(), sourcePitch,
+                                                          redLow, plain.start, targetPitch, layout);
+                        Platform::Convert24To32FittedWith(kernel, plan, source.data(), sourcePitch, redLow, fast.start,
+                                                          targetPitch, layout, stores);
+                        ASSERT_EQ(fast.Around(), plain.Around());
+                        ++checked;
+                    }
     }
     if (checked == 0) GTEST_SKIP() << "this processor runs only the plain kernel";
 }
@@ -190,3 +217,5 @@ TEST(PresentationTest, AFitPlanFillsEveryOutputRowOnce) {
     EXPECT_EQ(none.OutHeight(), 0);
     EXPECT_EQ(none.Height(), 0);
 }
+
+}  // namespace

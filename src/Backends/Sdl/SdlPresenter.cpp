@@ -214,17 +214,19 @@ bool Presenter::DrawIntoWindowSurface(const DisplayFrame& frame, bool redLow) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     auto* base = static_cast<uint8_t*>(surface->pixels);
     // Sharp pixels at any scale are converted straight into place: a whole
-    // scale spread by whole pixels, any other by the nearest pixel.
+    // scale spread by whole pixels, any other by the nearest pixel; the
+    // display server reads the framebuffer next, so past our caches.
     const bool direct = layout && (scale >= 1 || !scaling_.linearFilter);
     if (direct) {
         uint8_t* target = base + static_cast<ptrdiff_t>(place.y) * surface->pitch + static_cast<ptrdiff_t>(place.x) * 4;
         if (scale >= 1) {
             Convert24To32Scaled(frame.pixels, frame.pitch, redLow, target, surface->pitch, frame.width, frame.height,
-                                scale, *layout);
+                                scale, *layout, Stores::Streamed);
         } else {
             if (!fit_.Is(frame.width, frame.height, place.w, place.h))
                 fit_ = FitPlan(frame.width, frame.height, place.w, place.h);
-            Convert24To32Fitted(fit_, frame.pixels, frame.pitch, redLow, target, surface->pitch, *layout);
+            Convert24To32Fitted(fit_, frame.pixels, frame.pitch, redLow, target, surface->pitch, *layout,
+                                Stores::Streamed);
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
