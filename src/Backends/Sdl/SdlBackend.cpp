@@ -12,7 +12,6 @@
 #include "Backends/Sdl/SdlGamepad.h"
 #include "Backends/Sdl/SdlGpu.h"
 #include "Backends/Sdl/SdlKeys.h"
-#include "Backends/Sdl/SdlPacer.h"
 #include "Backends/Sdl/SdlPresenter.h"
 #include "Backends/Sdl/SdlScaling.h"
 #include "Backends/Sdl/SdlScreenshot.h"
@@ -20,6 +19,7 @@
 #include "Backends/Sdl/SdlWindowWatch.h"
 #include "Backends/Sdl/SdlX11.h"
 #include "Platform/FailureCause.h"
+#include "Platform/FramePacer.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
@@ -172,7 +172,7 @@ struct SdlBackend::Impl {
     Sdl::TextBox textBox;
 
     Sdl::Presenter presenter;
-    Sdl::FramePacer pacer;
+    FramePacer pacer;
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
     std::vector<PadKey> padKeys;        // the keys one pad event changed
