@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BenchWorld.h"
+#include "DDraw/KeyRuns.h"
 #include "Run/HeavyScene.h"
 #include "Subunit7/Subunit7.h"
 
@@ -56,6 +57,33 @@ BENCHMARK(BM_SpriteEnemy);
 
 void BM_SpriteBullet(benchmark::State& state) { KeyedSprite(state, SpriteRects[0]); }
 BENCHMARK(BM_SpriteBullet);
+
+// The enemy's runs copied by each kernel this processor runs, without the
+// rest of BltFast: what the choice of kernel is worth.
+void BM_KeyedRunsKernel(benchmark::State& state) {
+    using DDraw::KeyRuns;
+    const auto kernel = static_cast<KeyRuns::Kernel>(state.range(0));
+    if (!KeyRuns::KernelRuns(kernel)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    Bench::TheWorld();
+    const Platform::RECT& rect = SpriteRects[5];
+    const DDraw::IDirectDrawSurface& sheet = *Basic->SpriteSurface();
+    const KeyRuns::Area area{rect.Left, rect.Top, rect.Right, rect.Bottom};
+    KeyRuns keyRuns;
+    const KeyRuns::Packed& runs = keyRuns.For(sheet.Pixels(), sheet.Pitch(), area, 0, 0);
+    DDraw::IDirectDrawSurface& back = *Basic->BackBuffer();
+    uint8_t* origin = back.MutablePixels() + 100 * back.Pitch() + (300 - rect.Left) * 3;
+    for (auto _ : state) {
+        runs.CopyWith(kernel, area, origin, back.Pitch());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_KeyedRunsKernel)
+    ->ArgName("kernel")
+    ->Arg(static_cast<int>(DDraw::KeyRuns::Kernel::Plain))
+    ->Arg(static_cast<int>(DDraw::KeyRuns::Kernel::Avx2));
 
 // --- a full table ------------------------------------------------------------------
 

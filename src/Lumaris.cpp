@@ -194,6 +194,10 @@ int RunLumaris(int argc, char** argv) {
     win32.smooth = options->scaleFilter == Run::ScaleFilter::Linear;
     win32.windowScale = static_cast<int32_t>(options->windowScale);
     win32.keys = options->keys;
+    win32.integerScale = options->integerScale;
+    if (options->displayNumber) win32.display = static_cast<int32_t>(*options->displayNumber);
+    win32.vsync = options->vsync;
+    win32.fps = static_cast<int32_t>(options->fps);
     Platform::Win32Backend window(win32);
     return Run::RunProgram(*options, input, Run::Backends{&window, &window, video.get()});
 #else

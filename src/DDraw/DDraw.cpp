@@ -328,24 +328,9 @@ void IDirectDrawSurface::CopyKeyedRows(IDirectDrawSurface& source, const RECT& o
     const uint32_t low = source.colorKey_.dwColorSpaceLowValue, high = source.colorKey_.dwColorSpaceHighValue;
     const KeyRuns::Area area{onSource.Left, onSource.Top, onSource.Right, onSource.Bottom};
     const KeyRuns::Packed& runs = source.keyRuns_.For(source.pixels_, source.pitch_, area, low, high);
-    const uint8_t* bytes = runs.Bytes();
-    const bool wholeRows = left == area.left && right == area.right;
-    uint8_t* q = pixels_ + (top + dy) * pitch_ + dx * 3;
-    for (int64_t sy = top; sy < bottom; ++sy, q += pitch_) {
-        const KeyRuns::Run* const end = runs.RowEnd(sy);
-        if (wholeRows) {
-            for (const KeyRuns::Run* run = runs.RowBegin(sy); run != end; ++run)
-                std::memcpy(q + run->begin * 3, bytes + run->at, static_cast<size_t>(run->end - run->begin) * 3);
-            continue;
-        }
-        for (const KeyRuns::Run* run = runs.RowBegin(sy); run != end; ++run) {
-            const int64_t from = std::max<int64_t>(run->begin, left);
-            const int64_t to = std::min<int64_t>(run->end, right);
-            if (from < to)
-                std::memcpy(q + from * 3, bytes + run->at + (from - run->begin) * 3,
-                            static_cast<size_t>(to - from) * 3);
-        }
-    }
+    const KeyRuns::Area clip{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                             static_cast<int32_t>(bottom)};
+    runs.Copy(clip, pixels_ + (top + dy) * pitch_ + dx * 3, pitch_);
 }
 
 // A surface keyed onto itself, pixel by pixel, in the order that reads

@@ -15,10 +15,11 @@ namespace DDraw {
 
 class KeyRuns {
 public:
+    // A run in bytes, as the copy uses it: 3 bytes a pixel.
     struct Run {
-        int32_t begin;  // first opaque column of the surface
-        int32_t end;    // one past the last
-        uint32_t at;    // offset of the run's first byte in the packed bytes
+        uint32_t start;  // 3 x its first column of the surface
+        uint32_t bytes;  // 3 x its length
+        uint32_t at;     // offset of its first byte in the packed bytes
     };
     // Columns [left, right) and rows [top, bottom) of the surface.
     struct Area {
@@ -29,13 +30,33 @@ public:
         bool operator==(const Area&) const = default;
     };
 
+    // The ways of copying runs. Packed::Copy takes the fastest this
+    // processor runs; each writes the same bytes as Plain and no others.
+    enum class Kernel {
+        Plain,  // one memcpy a run: every processor
+        Avx2,   // 32-byte moves, a run's last one ending on its last byte
+    };
+    static bool KernelRuns(Kernel kernel);
+
+    // A rectangle's runs as plain pointers, for the copy kernels.
+    struct View {
+        const Run* runs = nullptr;
+        const uint32_t* rowStart = nullptr;  // row y's runs are [rowStart[y - area.top], rowStart[y - area.top + 1])
+        const uint8_t* bytes = nullptr;
+        Area area;
+    };
+
     // The runs of one rectangle under one key.
     class Packed {
     public:
-        const Run* RowBegin(int64_t y) const { return runs_.data() + rowStart_[static_cast<size_t>(y - area_.top)]; }
-        const Run* RowEnd(int64_t y) const { return runs_.data() + rowStart_[static_cast<size_t>(y - area_.top) + 1]; }
-        const uint8_t* Bytes() const { return bytes_.data(); }
+        // Copies the runs of rows [clip.top, clip.bottom) that lie in columns
+        // [clip.left, clip.right), inside the rectangle: row y's column x
+        // goes to origin + (y - clip.top) * pitch + 3 * x.
+        void Copy(const Area& clip, uint8_t* origin, ptrdiff_t pitch) const;
+        void CopyWith(Kernel kernel, const Area& clip, uint8_t* origin, ptrdiff_t pitch) const;
+
         const Area& Covers() const { return area_; }
+        View Rows() const { return View{runs_.data(), rowStart_.data(), bytes_.data(), area_}; }
 
     private:
         friend class KeyRuns;

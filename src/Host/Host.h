@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,5 +92,26 @@ void InstallHostCloseHandler(void (*onClose)());
 // standard output and error there, unless they were redirected to a file or
 // a pipe already. Nothing to do on POSIX.
 void UseStartingConsole();
+
+// The user's folder for pictures, or "" when there is none: on POSIX
+// $XDG_PICTURES_DIR, then the one user-dirs.dirs names, then ~/Pictures,
+// the first that is a folder (user-dirs.dirs read only when it is a regular
+// file, never waiting on it and never past a bound); on Windows the known
+// folder Pictures.
+std::string UserPicturesFolder();
+
+// Makes the file for writing, failing with EEXIST when the name is taken,
+// by a file or by a link (which is never followed): its descriptor, or -1
+// with errno.
+int CreateNewFile(const std::string& path);
+
+// The folder of what this program keeps between runs (the window's place):
+// $XDG_STATE_HOME/lumaris (an absolute one), else ~/.local/state/lumaris; on
+// Windows %LOCALAPPDATA%\Lumaris. Empty when the environment names no such
+// place.
+std::string UserStateFolder();
+
+// The local time of the moment (localtime_r; localtime_s on Windows).
+std::tm LocalTimeOf(std::time_t when);
 
 }  // namespace Platform

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <sstream>
 
 #include "Host/Host.h"
 
@@ -26,6 +28,57 @@ extern "C" void OnCloseSignal(int) {
 }
 
 extern "C" char** environ;
+
+// user-dirs.dirs is a few hundred bytes; what lies beyond this is not read.
+constexpr size_t MaxUserDirsBytes = 64 * 1024;
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The start of a regular file, or "" when it is anything else: opened
+// without waiting, so a FIFO there cannot stop the game.
+std::string ReadSmallRegularFile(const std::string& path, size_t limit) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {};
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        text.resize(limit);
+        size_t got = 0;
+        while (got < limit) {
+            ssize_t n = ::read(fd, &text[got], limit - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+    }
+    ::close(fd);
+    return text;
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" as xdg-user-dirs writes it.
+std::string PicturesDirFromUserDirs(const std::string& home) {
+    std::string config = Environment("XDG_CONFIG_HOME");
+    if (config.empty()) config = home + "/.config";
+    std::istringstream file(ReadSmallRegularFile(config + "/user-dirs.dirs", MaxUserDirsBytes));
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        return value;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -113,5 +166,33 @@ bool LockOpenFile(int fd) {
 }
 
 void UseStartingConsole() {}
+
+std::string UserPicturesFolder() {
+    std::string home = Environment("HOME");
+    for (const std::string& candidate :
+         {Environment("XDG_PICTURES_DIR"), home.empty() ? std::string() : PicturesDirFromUserDirs(home),
+          home.empty() ? std::string() : home + "/Pictures"})
+        if (IsDirectory(candidate)) return candidate;
+    return {};
+}
+
+int CreateNewFile(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+std::string UserStateFolder() {
+    // The base directory specification ignores a relative path.
+    std::string state = Environment("XDG_STATE_HOME");
+    if (!state.empty() && state[0] == '/') return state + "/lumaris";
+    std::string home = Environment("HOME");
+    if (home.empty()) return {};
+    return home + "/.local/state/lumaris";
+}
+
+std::tm LocalTimeOf(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    return local;
+}
 
 }  // namespace Platform

@@ -3,8 +3,10 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <knownfolders.h>
 #include <process.h>
 #include <share.h>
+#include <shlobj.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -197,6 +199,36 @@ void UseStartingConsole() {
         return;
     consoleCodePage = GetConsoleOutputCP();
     if (consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsoleCodePage);
+}
+
+std::string UserPicturesFolder() {
+    wchar_t* folder = nullptr;
+    std::string path;
+    if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK) {
+        const DWORD attributes = GetFileAttributesW(folder);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            path = Utf8OfWide(folder, static_cast<int>(wcslen(folder)));
+    }
+    CoTaskMemFree(folder);
+    return path;
+}
+
+// CREATE_NEW underneath: a name that is taken, by a file or a link, fails.
+int CreateNewFile(const std::string& path) {
+    return _wopen(PathFromUtf8(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+}
+
+std::string UserStateFolder() {
+    const wchar_t* localAppData = _wgetenv(L"LOCALAPPDATA");
+    if (localAppData == nullptr || localAppData[0] == L'\0') return {};
+    return Utf8OfWide(localAppData, static_cast<int>(wcslen(localAppData))) + "\\Lumaris";
+}
+
+std::tm LocalTimeOf(std::time_t when) {
+    std::tm local{};
+    localtime_s(&local, &when);
+    return local;
 }
 
 }  // namespace Platform

@@ -1,9 +1,7 @@
 #include "Platform/FramePacer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace Platform {
 
@@ -22,29 +20,9 @@ constexpr double FollowedDeviationHz = 1;
 
 bool DisplayKeepsPace(double refreshHz, int pace) { return std::abs(refreshHz - pace) <= FollowedDeviationHz; }
 
-class SteadyClock final : public PacerClock {
-public:
-    uint64_t Now() override {
-        return static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                .count());
-    }
-    uint64_t Frequency() override { return 1'000'000'000; }
-    void SleepUntil(uint64_t when) override {
-        uint64_t now = Now();
-        if (when > now) std::this_thread::sleep_for(std::chrono::nanoseconds(when - now));
-    }
-};
-
 }  // namespace
 
-PacerClock& SystemPacerClock() {
-    static SteadyClock clock;
-    return clock;
-}
-
 void FramePacer::Start(bool vsyncClaimed, int refreshHz, int32_t pace) {
-    learningRefresh_ = refreshHz == RefreshUnknown;
     int refresh = refreshHz > 0 ? refreshHz : 60;
     pace_ = pace == PaceOfDisplay ? refresh : pace;
     period_ = clock_.Frequency() / static_cast<uint64_t>(pace_);
@@ -52,18 +30,20 @@ void FramePacer::Start(bool vsyncClaimed, int refreshHz, int32_t pace) {
     lastPresent_ = 0;
     presentsSeen_ = 0;
     intervals_.clear();
+    learningRefresh_ = false;
     refreshInterval_ = 0;
     refreshJudged_ = false;
-    if (learningRefresh_) {
-        // Paced by turns until the refresh is known, which holds any display
-        // at the pace or slower to it; the display's own pace follows it.
-        judging_ = false;
-        pacingBySleep_ = pace != PaceOfDisplay;
-        learningRefresh_ = pacingBySleep_;
-        return;
-    }
     pacingBySleep_ = !vsyncClaimed || !DisplayKeepsPace(refresh, pace_);
     judging_ = !pacingBySleep_;
+}
+
+// Paced by turns until the refresh is known, which holds a display at the
+// pace or slower to it; the display's own pace follows every refresh.
+void FramePacer::StartAtRefreshes(int32_t pace) {
+    Start(true, 60, pace);
+    judging_ = false;
+    pacingBySleep_ = pace != PaceOfDisplay;
+    learningRefresh_ = pacingBySleep_;
 }
 
 uint32_t FramePacer::PeriodMs() const { return static_cast<uint32_t>(1000 / pace_); }

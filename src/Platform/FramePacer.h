@@ -6,6 +6,7 @@
 // keeps the picture from tearing. A backend that can sleep (a desktop's)
 // sleeps until the turn; one that is woken at every refresh instead (the
 // browser's animation frames) lets the refreshes that come early go by.
+// Every window backend paces by it, with a clock of its own.
 
 #include <cstdint>
 #include <vector>
@@ -21,23 +22,20 @@ public:
     virtual void SleepUntil(uint64_t when) = 0;
 };
 
-// The steady clock in nanoseconds, with a real sleep.
-PacerClock& SystemPacerClock();
-
 // The frames' pace when it follows the display's refresh.
 inline constexpr int32_t PaceOfDisplay = 0;
-// A display whose refresh is not known: the pacer learns it from the
-// refreshes it is shown (RefreshShowsFrame).
-inline constexpr int RefreshUnknown = 0;
 
 class FramePacer {
 public:
-    explicit FramePacer(PacerClock& clock = SystemPacerClock()) : clock_(clock) {}
+    // The backend's own clock (a performance counter, with a real sleep).
+    explicit FramePacer(PacerClock& clock) : clock_(clock) {}
 
     // A new renderer: vsyncClaimed says whether it says it waits for vsync;
-    // refreshHz is the display's, or RefreshUnknown; pace is frames a
-    // second, or PaceOfDisplay.
+    // pace is frames a second, or PaceOfDisplay.
     void Start(bool vsyncClaimed, int refreshHz, int32_t pace);
+    // A display that wakes the loop at each of its refreshes, at a rate not
+    // known: it is learnt from the refreshes RefreshShowsFrame is shown.
+    void StartAtRefreshes(int32_t pace);
     // Before showing a frame that must wait: sleeps when we pace by hand.
     void WaitForTurn();
     // After showing such a frame: learns whether vsync really waits.

@@ -23,7 +23,9 @@ std::string TrimBlanks(const std::string& text) {
 
 KeyValueText ParseKeyValueText(const std::string& text) {
     KeyValueText parsed;
-    size_t start = 0;
+    // Some Windows editors begin a UTF-8 file with a byte order mark.
+    const std::string bom = "\xEF\xBB\xBF";
+    size_t start = text.rfind(bom, 0) == 0 ? bom.size() : 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();

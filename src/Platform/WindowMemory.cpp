@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,11 +41,6 @@ constexpr Field Fields[] = {{"x", &ScreenRect::x, -MaxCoordinate},
                             {"height", &ScreenRect::height, 1}};
 
 WindowMemoryParse Failure(int line, std::string why) { return {std::nullopt, line, std::move(why)}; }
-
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 }  // namespace
 
@@ -92,14 +86,8 @@ bool FitsADisplay(const ScreenRect& place, const std::vector<ScreenRect>& displa
 }
 
 std::string WindowMemoryPath() {
-    // The base directory specification ignores a relative path.
-    std::string state = Environment("XDG_STATE_HOME");
-    if (state.empty() || state[0] != '/') {
-        std::string home = Environment("HOME");
-        if (home.empty()) return {};
-        state = home + "/.local/state";
-    }
-    return state + "/lumaris/window.conf";
+    const std::string folder = UserStateFolder();
+    return folder.empty() ? folder : Utf8Of(PathFromUtf8(folder) / "window.conf");
 }
 
 std::optional<ScreenRect> RecallWindowPlace(const std::string& path, const std::vector<ScreenRect>& displays,

@@ -39,8 +39,9 @@ enum class WindowPlacer { Program, Desktop };
 // the desktop places windows the size alone must fit one of them.
 bool FitsADisplay(const ScreenRect& place, const std::vector<ScreenRect>& displays, WindowPlacer placer);
 
-// $XDG_STATE_HOME/lumaris/window.conf, else ~/.local/state/lumaris/window.conf;
-// empty when neither is known.
+// window.conf in the user's state folder (Host/Host.h's UserStateFolder:
+// $XDG_STATE_HOME/lumaris, else ~/.local/state/lumaris; on Windows
+// %LOCALAPPDATA%\Lumaris); empty when none is known.
 std::string WindowMemoryPath();
 
 // The remembered place when it still fits; a missing or unreadable file is

@@ -148,7 +148,7 @@ const std::vector<std::string>& VirtualClockOnly() {
 
 // Options about showing the picture, which a headless run does not do.
 const std::vector<std::string>& DisplayOnly() {
-    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--scale",
+    static const std::vector<std::string> names = {"--scale-filter", "--integer-scale", "--no-integer-scale", "--scale",
                                                    "--no-vsync",     "--fps",           "--display"};
     return names;
 }
@@ -156,7 +156,7 @@ const std::vector<std::string>& DisplayOnly() {
 bool IsFlag(const std::string& name) {
     return name == "--headless" || name == "--window" || name == "--help" || name == "-h" ||
            name == "--integer-scale" || name == "--no-vsync" || name == "--version" || name == "--benchmark" ||
-           name == "--full-screen" || name == "--print-config";
+           name == "--full-screen" || name == "--print-config" || name == "--no-integer-scale";
 }
 
 }  // namespace
@@ -187,6 +187,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
             if (name == "--window") window = true;
             if (name == "--help" || name == "-h") options.help = true;
             if (name == "--integer-scale") options.integerScale = true;
+            if (name == "--no-integer-scale") options.integerScale = false;
             if (name == "--no-vsync") options.vsync = false;
             if (name == "--version") options.version = true;
             if (name == "--benchmark") options.benchmark = true;
@@ -213,8 +214,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
         }
         seen.insert(name);
     }
-    for (const auto& [one, other] : {std::pair{"--window", "--headless"}, std::pair{"--window", "--full-screen"},
-                                     std::pair{"--full-screen", "--headless"}})
+    for (const auto& [one, other] :
+         {std::pair{"--window", "--headless"}, std::pair{"--window", "--full-screen"},
+          std::pair{"--full-screen", "--headless"}, std::pair{"--integer-scale", "--no-integer-scale"}})
         if (seen.count(one) && seen.count(other)) {
             error = std::string("options ") + one + " and " + other + " exclude each other";
             return std::nullopt;
@@ -283,6 +285,8 @@ std::string UsageText() {
            "  --integer-scale       full screen or a resized window: whole multiples of\n"
            "                        640x480 only, black around them (default: as large\n"
            "                        as fits, in proportion)\n"
+           "  --no-integer-scale    as large as fits, when the settings say integer-scale\n"
+           "                        = yes\n"
            "  --fps N|display       frames (and so the scene's steps) a second: N from 30\n"
            "                        to 240 (default 60, whatever the display's refresh),\n"
            "                        or display: one a refresh of the display\n"
@@ -330,6 +334,7 @@ std::string UsageText() {
            "  Pause                 stop the game until Pause again\n"
            "  PrintScreen           save the shown frame as lumaris-YYYYMMDD-HHMMSS.png in\n"
            "                        $XDG_PICTURES_DIR, else ~/Pictures, else here\n"
+           "                        (on Windows: the Pictures folder, else here)\n"
            "Gamepads (plug in or out at any time): d-pad or left stick move, A Ctrl,\n"
            "  B Alt, X Shift, Start or Back Esc; A plays again once a round is over\n"
            "  (the defaults; the settings file binds other buttons: --print-config)\n";

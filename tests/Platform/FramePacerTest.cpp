@@ -16,7 +16,6 @@ namespace {
 using Platform::FramePacer;
 using Platform::PaceOfDisplay;
 using Platform::PacerClock;
-using Platform::RefreshUnknown;
 
 constexpr uint64_t Second = 1'000'000'000;  // the fake clock counts nanoseconds
 constexpr uint64_t FrameWork = 2'000'000;   // each frame's work before its present
@@ -86,7 +85,7 @@ uint64_t AnimationFrameAfter(uint64_t now, double hz) {
 Woken WokenForTenSeconds(double hz, int32_t pace) {
     FakeClock clock;
     FramePacer pacer(clock);
-    pacer.Start(true, RefreshUnknown, pace);
+    pacer.StartAtRefreshes(pace);
     const double refresh = static_cast<double>(Second) / hz;
     const uint64_t start = clock.now, end = start + 10 * Second;
     Woken woken;

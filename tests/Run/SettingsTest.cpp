@@ -68,6 +68,11 @@ TEST(SettingsTest, TheDefaultsPrintedReadBackAsTheDefaults) {
     // Every action is in it, so a user sees what each may be bound to.
     for (const Platform::GameActionInfo& action : Platform::GameActions())
         EXPECT_NE(Run::DefaultSettingsText().find(std::string("\n") + action.name + " = "), std::string::npos);
+    // So is the file as a Windows editor may save it: a byte order mark, CRLF.
+    std::string windows = "\xEF\xBB\xBF";
+    for (char c : Run::DefaultSettingsText()) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ASSERT_TRUE(Parse(windows, error)) << error;
+    EXPECT_TRUE(Parse(windows, error)->keys == defaults.keys);
     // An empty file is the defaults too.
     ASSERT_TRUE(Parse("", error));
     EXPECT_TRUE(Parse("", error)->keys == defaults.keys);
@@ -121,18 +126,20 @@ TEST(SettingsTest, KeysMoveBetweenActionsAndTheDisplayDefaultsAreSet) {
 
 TEST(SettingsTest, TheCommandLineOverridesTheFile) {
     std::string error;
-    std::optional<Options> file = Parse("mode = window\nscale = 3\nfps = 30\nscale-filter = linear\n", error);
+    std::optional<Options> file =
+        Parse("mode = window\nscale = 3\nfps = 30\nscale-filter = linear\ninteger-scale = yes\n", error);
     ASSERT_TRUE(file) << error;
     struct Case {
         std::vector<std::string> args;
         Run::DisplayMode display;
         uint32_t scale;
         uint32_t fps;
+        bool integerScale = true;
     };
     const Case cases[] = {
         {{}, Run::DisplayMode::Window, 3, 30},
         {{"--scale", "2", "--fps", "90"}, Run::DisplayMode::Window, 2, 90},
-        {{"--full-screen"}, Run::DisplayMode::FullScreen, 3, 30},
+        {{"--full-screen", "--no-integer-scale"}, Run::DisplayMode::FullScreen, 3, 30, false},
         // The file's display options are no error in a run that shows none.
         {{"--headless", "--frames", "1"}, Run::DisplayMode::Headless, 3, 30},
         {{"--benchmark"}, Run::DisplayMode::Headless, 3, 30},
@@ -145,6 +152,7 @@ TEST(SettingsTest, TheCommandLineOverridesTheFile) {
         EXPECT_EQ(options->windowScale, c.scale);
         EXPECT_EQ(options->fps, c.fps);
         EXPECT_EQ(options->scaleFilter, Run::ScaleFilter::Linear);
+        EXPECT_EQ(options->integerScale, c.integerScale);
     }
     EXPECT_FALSE(Run::ParseOptions({"--full-screen", "--window"}, *file, error));
     EXPECT_EQ(error, "options --window and --full-screen exclude each other");

@@ -308,7 +308,9 @@ TEST_F(MotionTest, TheScanHitsTheFirstTargetItsPointsLieOnInRandomTables) {
             for (const TActor* o : Actors) energies.push_back(o != nullptr ? o->Energy : 0);
             ASSERT_EQ(s.CheckHit(), want == 0);
             for (int slot = 1; slot <= MaxActors; ++slot)
-                if (Actors[slot] != nullptr) ASSERT_EQ(Actors[slot]->Energy, energies[slot] - (slot == want)) << slot;
+                if (Actors[slot] != nullptr) {
+                    ASSERT_EQ(Actors[slot]->Energy, energies[slot] - (slot == want)) << slot;
+                }
             hits += want != 0;
         }
     }

@@ -12,15 +12,16 @@
 #include "Backends/Sdl/SdlGamepad.h"
 #include "Backends/Sdl/SdlGpu.h"
 #include "Backends/Sdl/SdlKeys.h"
+#include "Backends/Sdl/SdlPacer.h"
 #include "Backends/Sdl/SdlPresenter.h"
-#include "Backends/Sdl/SdlScaling.h"
-#include "Backends/Sdl/SdlScreenshot.h"
 #include "Backends/Sdl/SdlText.h"
 #include "Backends/Sdl/SdlWindowWatch.h"
 #include "Backends/Sdl/SdlX11.h"
 #include "Platform/FailureCause.h"
-#include "Platform/FramePacer.h"
 #include "Platform/KeyMessage.h"
+#include "Platform/OverlayText.h"
+#include "Platform/PictureScaling.h"
+#include "Platform/Screenshot.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/WindowMemory.h"
@@ -36,8 +37,6 @@ constexpr int MaxEventsPerPump = 64;
 constexpr int32_t MaxWindowCoordinate = 16384;
 // The window may be resized and maximised; the picture then fits it.
 constexpr Uint32 WindowFlagsAtStart = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-// How long a notice of the display's own (a saved screenshot) stays shown.
-constexpr Uint32 NoticeMs = 3000;
 // How long a window manager may take to tell the size of its frame.
 constexpr Uint32 PlaceAskedMs = 2000;
 
@@ -172,11 +171,11 @@ struct SdlBackend::Impl {
     Sdl::TextBox textBox;
 
     Sdl::Presenter presenter;
-    FramePacer pacer;
+    FramePacer pacer{Sdl::SystemPacerClock()};
     Sdl::Beeper beeper;
     Sdl::Gamepads gamepads;
-    std::vector<PadKey> padKeys;        // the keys one pad event changed
-    Sdl::ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
+    std::vector<PadKey> padKeys;   // the keys one pad event changed
+    ScreenshotWriter screenshots;  // saves what PrintScreen took, off the frame loop
 };
 
 // --- start and end ---------------------------------------------------------------
@@ -434,7 +433,7 @@ void SdlBackend::Impl::PlaceWindow() {
     int on = display.value_or(std::max(SDL_GetWindowDisplayIndex(window), 0));
     SDL_Rect usable{0, 0, pictureWidth, pictureHeight};
     if (SDL_GetDisplayUsableBounds(on, &usable) != 0) SDL_GetDisplayBounds(on, &usable);
-    int scale = Sdl::WindowScale(options.windowScale, usable.w, usable.h, pictureWidth, pictureHeight);
+    int scale = WindowScale(options.windowScale, usable.w, usable.h, pictureWidth, pictureHeight);
     SDL_SetWindowSize(window, ClampSize(pictureWidth * scale), ClampSize(pictureHeight * scale));
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(on), SDL_WINDOWPOS_CENTERED_DISPLAY(on));
 }
@@ -537,10 +536,8 @@ void SdlBackend::Impl::DrawText() {
         noticeUntilMs = SDL_GetTicks() + NoticeMs;
     }
     if (!noticeText.empty() && static_cast<int32_t>(SDL_GetTicks() - noticeUntilMs) >= 0) noticeText.clear();
-    if (sceneText.empty() && noticeText.empty() && !paused) return;
-    std::string text = paused ? "Paused" : "";
-    if (!sceneText.empty()) text += (text.empty() ? "" : "\n") + sceneText;
-    if (!noticeText.empty()) text += (text.empty() ? "" : "\n") + noticeText;
+    const std::string text = OverlayText(paused, sceneText, noticeText);
+    if (text.empty()) return;
     presenter.DrawOverlay(textBox.Render(text), textBox.Generation());
 }
 

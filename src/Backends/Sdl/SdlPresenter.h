@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Backends/Sdl/SdlScaling.h"
 #include "Platform/Backends.h"
+#include "Platform/PictureScaling.h"
 #include "Platform/Presentation.h"
 
 struct SDL_Renderer;

@@ -186,6 +186,20 @@ namespace Platform {
 namespace {
 
 constexpr HWND TheWindow = OneWindow;
+
+// The page's clock in nanoseconds. The page cannot sleep: its frames wait
+// for animation frames (FramePacer::RefreshShowsFrame), never on this.
+class PageClock final : public PacerClock {
+public:
+    uint64_t Now() override { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
+    uint64_t Frequency() override { return 1'000'000'000; }
+    void SleepUntil(uint64_t) override {}
+};
+
+PacerClock& TheClock() {
+    static PageClock clock;
+    return clock;
+}
 constexpr int WaitSliceMs = 100;
 // While the display is lost no frame paces the loop: it looks for events at
 // about the display's rate instead of spinning.
@@ -222,7 +236,7 @@ struct WebBackend::Impl {
     bool dialogOpen = false;
     // Animation frames come at the display's refresh, whatever it is: the
     // pacer lets the early ones go by, so the scene keeps its own pace.
-    FramePacer pacer;
+    FramePacer pacer{TheClock()};
 };
 
 // --- page events -------------------------------------------------------------------
@@ -253,7 +267,7 @@ const char* const PageWindow = EMSCRIPTEN_EVENT_TARGET_WINDOW;
 
 WebBackend::Impl::Impl(int32_t fps) {
     lumaris_web_init();
-    pacer.Start(true, RefreshUnknown, fps);
+    pacer.StartAtRefreshes(fps);
     emscripten_set_keydown_callback(PageWindow, this, true, OnKeyEvent);
     emscripten_set_keyup_callback(PageWindow, this, true, OnKeyEvent);
     emscripten_set_blur_callback(PageWindow, this, true, OnFocusEvent);

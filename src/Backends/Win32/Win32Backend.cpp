@@ -1,30 +1,50 @@
 #include "Backends/Win32/Win32Backend.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "Platform/FailureCause.h"
 #include "Platform/KeyMessage.h"
+#include "Platform/OverlayText.h"
 #include "Platform/Signals.h"
+#include "Platform/VirtualKeys.h"
+#include "Platform/WindowMemory.h"
 
 namespace Platform {
 
 namespace {
 
 constexpr HWND TheWindow = OneWindow;
-// The game's pace: 60 steps a second.
-constexpr uint64_t FrameMicroseconds = 1000000 / 60;
-// While the display is lost no frame paces the loop: it looks for events at
-// about the display's rate instead of spinning.
-constexpr int32_t LostDisplayPollMs = 16;
 constexpr int32_t WaitSliceMs = 100;
+
+// The performance counter, in microseconds, with a real sleep.
+class PerformanceCounterClock final : public PacerClock {
+public:
+    uint64_t Now() override { return Win32::NowMicroseconds(); }
+    uint64_t Frequency() override { return 1000000; }
+    void SleepUntil(uint64_t when) override { Win32::SleepUntilMicroseconds(when); }
+};
+
+PacerClock& TheClock() {
+    static PerformanceCounterClock clock;
+    return clock;
+}
+
+void Note(const std::string& note) {
+    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+}
 
 }  // namespace
 
-Win32Backend::Win32Backend(const Win32Options& options) : options_(options), padKeys_(options.keys) {
+Win32Backend::Win32Backend(const Win32Options& options)
+    : options_(options), padKeys_(options.keys), pacer_(TheClock()) {
     Win32::StartPads();
 }
 
-Win32Backend::~Win32Backend() { Win32::DestroyMainWindow(); }
+Win32Backend::~Win32Backend() {
+    RememberPlace();
+    Win32::DestroyMainWindow();
+}
 
 HWND Win32Backend::CreateWindow(const WindowDesign& design) {
     if (window_ != 0) return 0;
@@ -33,11 +53,46 @@ HWND Win32Backend::CreateWindow(const WindowDesign& design) {
     window.scale = options_.windowScale;
     window.smooth = options_.smooth;
     window.fullScreenKeys = options_.keys.KeysOf(GameAction::FullScreen);
+    window.integerScale = options_.integerScale;
+    window.monitor = ChosenMonitor();
+    // A monitor asked for by number wins over the last run's place.
+    if (!window.monitor) window.place = RecalledPlace();
     if (!Win32::CreateMainWindow(design.caption.empty() ? "Lumaris" : design.caption, design.width, design.height,
                                  window))
         return 0;
     window_ = TheWindow;
     return TheWindow;
+}
+
+// A monitor that is not there (unplugged since, or a typing error) is no
+// reason to fail: the window opens where Windows puts it.
+std::optional<ScreenRect> Win32Backend::ChosenMonitor() const {
+    if (options_.display < 0) return std::nullopt;
+    const std::vector<ScreenRect> monitors = Win32::MonitorBounds();
+    if (static_cast<size_t>(options_.display) < monitors.size()) return monitors[static_cast<size_t>(options_.display)];
+    std::fprintf(stderr,
+                 "lumaris: there is no display %d (this desktop has %zu, numbered from 0); using the default one\n",
+                 options_.display, monitors.size());
+    return std::nullopt;
+}
+
+// The last run's window, when it still lies on a monitor; a full-screen
+// start opens it at the first F11.
+std::optional<ScreenRect> Win32Backend::RecalledPlace() const {
+    std::string note;
+    std::optional<ScreenRect> place =
+        RecallWindowPlace(WindowMemoryPath(), Win32::MonitorBounds(), WindowPlacer::Program, note);
+    Note(note);
+    return place;
+}
+
+// Only an ordinary window that is shown is remembered: full screen and a
+// maximised or minimised window leave the last place as it was.
+void Win32Backend::RememberPlace() {
+    const std::optional<ScreenRect> place = Win32::OrdinaryWindowPlace();
+    if (!place) return;
+    std::string note;
+    if (!RememberWindowPlace(WindowMemoryPath(), *place, note)) Note(note);
 }
 
 void Win32Backend::ShowWindow(HWND window) {
@@ -50,6 +105,7 @@ void Win32Backend::SetWindowStyle(HWND window, const WindowStyle& style) {
 
 void Win32Backend::DestroyWindow(HWND window) {
     if (window != TheWindow) return;
+    RememberPlace();
     Win32::DestroyMainWindow();
     window_ = 0;
     exclusive_ = false;
@@ -76,6 +132,7 @@ void Win32Backend::PollPads() {
 void Win32Backend::Handle(const Win32::Event& event) {
     switch (event.kind) {
         case Win32::EventKind::Key:
+            HandleOwnKeys(event);
             events_.push_back(
                 KeyMessage(event.vk, event.sided, event.down, event.modifiers | padKeys_.ModifierBits(), TheWindow));
             break;
@@ -93,11 +150,52 @@ void Win32Backend::Handle(const Win32::Event& event) {
             events_.push_back(MessageOf(WM_NULL));
             break;
         case Win32::EventKind::Minimized:
+            minimized_ = true;
             LoseDisplay();
-            events_.push_back(MessageOf(WM_SIZE, SIZE_MINIMIZED));
+            // Paused, the frames are stopped already.
+            if (!paused_) events_.push_back(MessageOf(WM_SIZE, SIZE_MINIMIZED));
             break;
-        case Win32::EventKind::Restored: events_.push_back(MessageOf(WM_SIZE, SIZE_RESTORED)); break;
+        case Win32::EventKind::Restored:
+            minimized_ = false;
+            // Paused, the game stays stopped until Pause again.
+            if (!paused_) events_.push_back(MessageOf(WM_SIZE, SIZE_RESTORED));
+            break;
     }
+}
+
+// Keys of the display itself; they still reach the form, which ignores them.
+// The settings' keys bind them, as they bind the game's. Windows keeps
+// PrintScreen's press to itself and sends its release only, so that key
+// acts on its release.
+void Win32Backend::HandleOwnKeys(const Win32::Event& key) {
+    const bool acts = key.vk == VK_SNAPSHOT ? !key.down : key.down;
+    if (!acts) return;
+    const std::optional<GameAction> action = options_.keys.ActionOf(key.sided);
+    if (action == GameAction::Screenshot) screenshotWanted_ = true;
+    if (action == GameAction::Pause) TogglePause();
+}
+
+// Pause stops the frames as minimising does, so nothing of a run changes
+// while it lasts; the last picture stays, with "Paused" over it.
+void Win32Backend::TogglePause() {
+    if (minimized_) return;  // nothing runs anyway
+    paused_ = !paused_;
+    events_.push_back(MessageOf(WM_SIZE, paused_ ? SIZE_MINIMIZED : SIZE_RESTORED));
+    ShowText(sceneText_.c_str());
+    Win32::Redraw();
+}
+
+// The lines over the picture: "Paused", the frame's own, and a saved
+// screenshot's notice while it lasts.
+void Win32Backend::ShowText(const char* sceneText) {
+    sceneText_ = sceneText != nullptr ? sceneText : "";
+    const uint64_t now = Win32::NowMicroseconds();
+    if (std::string said = screenshots_.TakeNotice(); !said.empty()) {
+        noticeText_ = said;
+        noticeUntil_ = now + uint64_t{NoticeMs} * 1000;
+    }
+    if (!noticeText_.empty() && now >= noticeUntil_) noticeText_.clear();
+    Win32::SetOverlayText(OverlayText(paused_, sceneText_, noticeText_));
 }
 
 void Win32Backend::LoseDisplay() {
@@ -113,7 +211,7 @@ bool Win32Backend::PeekMessage(TMsg& msg) {
     }
     TakeEvents();
     if (posted_.empty() && events_.empty() && !DisplayAvailable()) {
-        Win32::WaitForEvents(LostDisplayPollMs);
+        Win32::WaitForEvents(static_cast<int32_t>(pacer_.PeriodMs()));
         TakeEvents();
     }
     std::deque<TMsg>& from = !posted_.empty() ? posted_ : events_;
@@ -155,6 +253,8 @@ DisplayStatus Win32Backend::TakeExclusive(HWND window) {
     if (window != TheWindow || window_ == 0) return DisplayStatus::InvalidParams;
     exclusive_ = true;
     displayHeld_ = true;
+    // GDI waits for no refresh: frames are paced by sleeping to their turns.
+    pacer_.Start(false, Win32::RefreshRate(), options_.fps);
     return DisplayStatus::Ok;
 }
 
@@ -166,21 +266,25 @@ DisplayStatus Win32Backend::SetMode(uint32_t width, uint32_t height, uint32_t bi
     return DisplayStatus::Ok;
 }
 
-void Win32Backend::Present(const DisplayFrame& frame, bool wait) {
-    if (frame.Usable()) {
-        const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
-        pixels_.resize(count);
-        // RGBX bytes; the bitmap wants 0x00RRGGBB words (B, G, R, 0 in memory).
-        frame.ToRgbx(reinterpret_cast<uint8_t*>(pixels_.data()));
-        for (uint32_t& pixel : pixels_) pixel = (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
-        Win32::PresentPixels(pixels_.data(), frame.width, frame.height);
+void Win32Backend::Present(const DisplayFrame& frame, bool asked) {
+    const bool wait = asked && options_.vsync;
+    ++framesPresented_;
+    if (!frame.Usable()) {
+        if (wait) pacer_.WaitOnePeriod();
+        return;
     }
-    if (!wait) return;
-    const uint64_t now = Win32::NowMicroseconds();
-    // After a stall (a dialog, a slow frame) the pace starts again from now.
-    if (nextFrameAt_ < now || nextFrameAt_ > now + 2 * FrameMicroseconds) nextFrameAt_ = now;
-    nextFrameAt_ += FrameMicroseconds;
-    Win32::SleepUntilMicroseconds(nextFrameAt_);
+    ShowText(frame.overlay);
+    const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+    pixels_.resize(count);
+    // RGBX bytes; the bitmap wants 0x00RRGGBB words (B, G, R, 0 in memory).
+    frame.ToRgbx(reinterpret_cast<uint8_t*>(pixels_.data()));
+    for (uint32_t& pixel : pixels_) pixel = (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
+    if (wait) pacer_.WaitForTurn();
+    Win32::PresentPixels(pixels_.data(), frame.width, frame.height);
+    if (screenshotWanted_) {
+        screenshotWanted_ = false;
+        screenshots_.Take(frame, framesPresented_);
+    }
 }
 
 }  // namespace Platform

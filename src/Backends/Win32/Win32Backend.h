@@ -6,16 +6,25 @@
 // clock from QueryPerformanceCounter, the message box is MessageBoxW.
 // Gamepads come through XInput, as the keys Platform/GamepadKeys.h gives
 // them, while the window has the focus. Focus loss and minimising lose the
-// display as full screen did.
+// display as full screen did. Frames are paced by Platform/FramePacer.h;
+// the window may be resized and maximised, the picture fitted to it
+// (Platform/PictureScaling.h), and an ordinary window's place is remembered
+// for the next run (Platform/WindowMemory.h). PrintScreen saves the shown frame into the
+// Pictures folder (Platform/Screenshot.h); Pause stops the frames as
+// minimising does, with "Paused" over the last picture.
 // Only Win32Window.cpp includes windows.h; this header does not.
 
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Backends/Win32/Win32Window.h"
 #include "Platform/Backends.h"
+#include "Platform/FramePacer.h"
 #include "Platform/GamepadKeys.h"
+#include "Platform/Screenshot.h"
 
 namespace Platform {
 
@@ -23,7 +32,11 @@ struct Win32Options {
     bool fullScreen = true;
     bool smooth = false;
     int32_t windowScale = 1;
-    KeyBindings keys;  // the settings' buttons of the pads and keys of full screen
+    bool integerScale = false;  // the picture in whole multiples of its size only
+    int32_t display = -1;       // the monitor to open on, from 0 (the primary one); below 0: Windows' choice
+    bool vsync = true;          // false: frames are shown as fast as they come, unpaced
+    int32_t fps = 60;           // frames a second; 0 (PaceOfDisplay): the monitor's refresh
+    KeyBindings keys;           // the settings' buttons of the pads and keys of full screen
 };
 
 class Win32Backend final : public SystemBackend, public DisplayBackend {
@@ -60,6 +73,12 @@ private:
     void Handle(const Win32::Event& event);
     void LoseDisplay();
     void PollPads();
+    void HandleOwnKeys(const Win32::Event& key);
+    void TogglePause();
+    void ShowText(const char* sceneText);
+    std::optional<ScreenRect> ChosenMonitor() const;
+    std::optional<ScreenRect> RecalledPlace() const;
+    void RememberPlace();
 
     Win32Options options_;
     std::deque<TMsg> posted_;  // PostMessage: taken before any event
@@ -75,7 +94,15 @@ private:
     bool displayHeld_ = true;
     bool dialogOpen_ = false;
     uint64_t lossEpoch_ = 0;
-    uint64_t nextFrameAt_ = 0;  // microseconds
+    FramePacer pacer_;
+    bool minimized_ = false;
+    bool paused_ = false;            // Pause: frames stopped until Pause again
+    bool screenshotWanted_ = false;  // PrintScreen: save the next frame shown
+    uint64_t framesPresented_ = 0;   // one a flip: the frame's number in a trace
+    std::string sceneText_;          // the frame's own lines (a round's end)
+    std::string noticeText_;         // a saved screenshot's, for a while
+    uint64_t noticeUntil_ = 0;       // microseconds
+    ScreenshotWriter screenshots_;   // saves what PrintScreen took, off the frame loop
 };
 
 }  // namespace Platform

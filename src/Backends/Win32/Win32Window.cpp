@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "Platform/PictureScaling.h"
+
 namespace Platform::Win32 {
 
 namespace {
@@ -20,11 +22,22 @@ struct State {
     WindowOptions options;
     int32_t pictureWidth = 640;
     int32_t pictureHeight = 480;
-    RECT windowedRect{};          // where the window was before full screen
+    // The window's outer rectangle when it was last an ordinary window (left
+    // for full screen), or none before it has been one.
+    std::optional<RECT> windowedRect;
     std::vector<uint32_t> shown;  // the last frame, for repaints
     int32_t shownWidth = 0;
     int32_t shownHeight = 0;
     uint32_t background = 0;
+    std::wstring overlayText;  // lines over the picture, or none
+    // The picture with the text drawn in, at the picture's size, while there is text.
+    HDC overlayDc = nullptr;
+    HBITMAP overlayBitmap = nullptr;
+    HGDIOBJ overlayOldBitmap = nullptr;
+    uint32_t* overlayPixels = nullptr;
+    int32_t overlayWidth = 0;
+    int32_t overlayHeight = 0;
+    HFONT font = nullptr;
     bool cursorHidden = false;
     bool minimized = false;
     std::vector<Event>* sink = nullptr;  // while PumpEvents runs
@@ -63,6 +76,14 @@ State& The() {
     return state;
 }
 
+// The text box's sizes in the picture's own pixels; it scales with the picture.
+constexpr int FontPixels = 22;
+constexpr int TextPadding = 10;
+constexpr int LineGap = 4;
+// What of the picture shows through the box, in 256ths.
+constexpr uint32_t BoxShowThrough = 256 - 170;
+constexpr wchar_t TextFont[] = L"Tahoma";
+
 void Emit(const Event& event) {
     State& s = The();
     (s.sink != nullptr ? *s.sink : s.early).push_back(event);
@@ -96,6 +117,43 @@ RECT MonitorRect(HWND window) {
     return info.rcMonitor;
 }
 
+// A window may be resized and maximised; the picture then fits it.
+constexpr DWORD WindowedStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+
+// The outer rectangle of a window whose inner area is the given one.
+RECT OuterOf(int32_t left, int32_t top, int32_t width, int32_t height) {
+    RECT frame{left, top, left + width, top + height};
+    AdjustWindowRect(&frame, WindowedStyle, FALSE);
+    return frame;
+}
+
+// The first ordinary window: at the remembered place, else at the scale's
+// size, centred on the chosen monitor or where Windows put it.
+RECT FirstWindowedRect() {
+    State& s = The();
+    if (s.options.place) {
+        const ScreenRect& place = *s.options.place;
+        return OuterOf(place.x, place.y, place.width, place.height);
+    }
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(s.window, MONITOR_DEFAULTTOPRIMARY), &info);
+    const RECT border = OuterOf(0, 0, 0, 0);
+    const int32_t roomW = info.rcWork.right - info.rcWork.left - (border.right - border.left);
+    const int32_t roomH = info.rcWork.bottom - info.rcWork.top - (border.bottom - border.top);
+    const int32_t scale = WindowScale(s.options.scale, roomW, roomH, s.pictureWidth, s.pictureHeight);
+    const RECT size = OuterOf(0, 0, s.pictureWidth * scale, s.pictureHeight * scale);
+    const LONG outerW = size.right - size.left, outerH = size.bottom - size.top;
+    RECT now{};
+    GetWindowRect(s.window, &now);
+    LONG left = now.left, top = now.top;
+    if (s.options.monitor) {
+        left = info.rcWork.left + (info.rcWork.right - info.rcWork.left - outerW) / 2;
+        top = info.rcWork.top + (info.rcWork.bottom - info.rcWork.top - outerH) / 2;
+    }
+    return RECT{left, top, left + outerW, top + outerH};
+}
+
 void Place() {
     State& s = The();
     if (s.window == nullptr) return;
@@ -106,69 +164,146 @@ void Place() {
                      monitor.bottom - monitor.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
         return;
     }
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
-    int32_t scale = s.options.scale;
-    if (scale == 0) {  // the largest whole scale whose window fits on the monitor
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        GetMonitorInfoW(MonitorFromWindow(s.window, MONITOR_DEFAULTTOPRIMARY), &info);
-        RECT border{0, 0, 0, 0};
-        AdjustWindowRect(&border, style, FALSE);
-        const int32_t roomW = info.rcWork.right - info.rcWork.left - (border.right - border.left);
-        const int32_t roomH = info.rcWork.bottom - info.rcWork.top - (border.bottom - border.top);
-        scale = std::max(1, std::min(roomW / s.pictureWidth, roomH / s.pictureHeight));
-    }
-    RECT frame{0, 0, s.pictureWidth * scale, s.pictureHeight * scale};
-    AdjustWindowRect(&frame, style, FALSE);
-    SetWindowLongPtrW(s.window, GWL_STYLE, style);
-    SetWindowPos(s.window, HWND_NOTOPMOST, s.windowedRect.left, s.windowedRect.top, frame.right - frame.left,
-                 frame.bottom - frame.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    if (!s.windowedRect) s.windowedRect = FirstWindowedRect();
+    const RECT& frame = *s.windowedRect;
+    SetWindowLongPtrW(s.window, GWL_STYLE, WindowedStyle);
+    SetWindowPos(s.window, HWND_NOTOPMOST, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
 
-// The picture's place in the client area: as large as it fits with its
-// proportions kept, the rest black bars.
-RECT PictureRect(const RECT& client, int32_t width, int32_t height) {
-    const int32_t areaW = client.right - client.left, areaH = client.bottom - client.top;
-    int32_t w = areaW, h = static_cast<int32_t>(static_cast<int64_t>(areaW) * height / width);
-    if (h > areaH) {
-        h = areaH;
-        w = static_cast<int32_t>(static_cast<int64_t>(areaH) * width / height);
+BITMAPINFO TopDownInfo(int32_t width, int32_t height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+void FreeOverlay() {
+    State& s = The();
+    if (s.overlayDc != nullptr) {
+        SelectObject(s.overlayDc, s.overlayOldBitmap);
+        DeleteDC(s.overlayDc);
     }
-    const int32_t left = (areaW - w) / 2, top = (areaH - h) / 2;
-    return RECT{left, top, left + w, top + h};
+    if (s.overlayBitmap != nullptr) DeleteObject(s.overlayBitmap);
+    if (s.font != nullptr) DeleteObject(s.font);
+    s.overlayDc = nullptr;
+    s.overlayBitmap = nullptr;
+    s.overlayPixels = nullptr;
+    s.font = nullptr;
+    s.overlayWidth = s.overlayHeight = 0;
+}
+
+// A bitmap of the shown picture's size with a DC to draw text on it.
+bool OverlaySurface() {
+    State& s = The();
+    if (s.overlayDc != nullptr && s.overlayWidth == s.shownWidth && s.overlayHeight == s.shownHeight) return true;
+    FreeOverlay();
+    BITMAPINFO info = TopDownInfo(s.shownWidth, s.shownHeight);
+    void* bits = nullptr;
+    s.overlayBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    s.overlayDc = CreateCompatibleDC(nullptr);
+    if (s.overlayBitmap == nullptr || s.overlayDc == nullptr || bits == nullptr) {
+        FreeOverlay();
+        return false;
+    }
+    s.overlayOldBitmap = SelectObject(s.overlayDc, s.overlayBitmap);
+    s.overlayPixels = static_cast<uint32_t*>(bits);
+    s.overlayWidth = s.shownWidth;
+    s.overlayHeight = s.shownHeight;
+    s.font = CreateFontW(-FontPixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, TextFont);
+    if (s.font != nullptr) SelectObject(s.overlayDc, s.font);
+    return true;
+}
+
+std::vector<std::wstring> LinesOf(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        if (end > start) lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The box darkens what lies under it, so the picture still shows through.
+void Darken(RECT box) {
+    State& s = The();
+    box.left = std::max<LONG>(box.left, 0), box.top = std::max<LONG>(box.top, 0);
+    box.right = std::min<LONG>(box.right, s.overlayWidth), box.bottom = std::min<LONG>(box.bottom, s.overlayHeight);
+    for (LONG y = box.top; y < box.bottom; ++y)
+        for (LONG x = box.left; x < box.right; ++x) {
+            uint32_t& pixel = s.overlayPixels[static_cast<size_t>(y) * static_cast<size_t>(s.overlayWidth) + x];
+            const uint32_t red = (pixel >> 16 & 0xFF) * BoxShowThrough >> 8;
+            const uint32_t green = (pixel >> 8 & 0xFF) * BoxShowThrough >> 8;
+            const uint32_t blue = (pixel & 0xFF) * BoxShowThrough >> 8;
+            pixel = red << 16 | green << 8 | blue;
+        }
+}
+
+// The shown picture with the text box centred on it, or the picture itself
+// when there is no text (or no bitmap for it).
+const uint32_t* PictureWithText() {
+    State& s = The();
+    if (s.overlayText.empty() || !OverlaySurface()) return s.shown.data();
+    GdiFlush();
+    std::copy(s.shown.begin(), s.shown.end(), s.overlayPixels);
+    const std::vector<std::wstring> lines = LinesOf(s.overlayText);
+    std::vector<SIZE> sizes(lines.size());
+    LONG width = 0, height = 0;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        GetTextExtentPoint32W(s.overlayDc, lines[n].c_str(), static_cast<int>(lines[n].size()), &sizes[n]);
+        width = std::max(width, sizes[n].cx);
+        height += sizes[n].cy + (n == 0 ? 0 : LineGap);
+    }
+    // A line wider than the picture (a long path) loses the middle of its path.
+    const LONG boxW = std::min<LONG>(width + 2 * TextPadding, s.overlayWidth), boxH = height + 2 * TextPadding;
+    const LONG left = (s.overlayWidth - boxW) / 2, top = (s.overlayHeight - boxH) / 2;
+    Darken(RECT{left, top, left + boxW, top + boxH});
+    SetBkMode(s.overlayDc, TRANSPARENT);
+    SetTextColor(s.overlayDc, RGB(255, 255, 255));
+    LONG y = top + TextPadding;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        RECT place{left + TextPadding, y, left + boxW - TextPadding, y + sizes[n].cy};
+        DrawTextW(s.overlayDc, lines[n].c_str(), static_cast<int>(lines[n].size()), &place,
+                  DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+        y += sizes[n].cy + LineGap;
+    }
+    GdiFlush();
+    return s.overlayPixels;
 }
 
 void Draw(HDC dc) {
     State& s = The();
     RECT client{};
     GetClientRect(s.window, &client);
-    HBRUSH bars = CreateSolidBrush(RGB(0, 0, 0));
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
     if (s.shown.empty()) {
-        FillRect(dc, &client, bars);
-        DeleteObject(bars);
+        FillRect(dc, &client, black);
+        DeleteObject(black);
         return;
     }
-    RECT picture = PictureRect(client, s.shownWidth, s.shownHeight);
+    const Rect picture = PictureRect(client.right, client.bottom, s.shownWidth, s.shownHeight, s.options.integerScale);
     // The bars around the picture; the picture itself is drawn over at once.
-    RECT bands[4] = {{client.left, client.top, client.right, picture.top},
-                     {client.left, picture.bottom, client.right, client.bottom},
-                     {client.left, picture.top, picture.left, picture.bottom},
-                     {picture.right, picture.top, client.right, picture.bottom}};
-    for (const RECT& band : bands)
-        if (band.right > band.left && band.bottom > band.top) FillRect(dc, &band, bars);
-    DeleteObject(bars);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = s.shownWidth;
-    info.bmiHeader.biHeight = -s.shownHeight;  // rows from the top
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    const int32_t w = picture.right - picture.left, h = picture.bottom - picture.top;
+    Rect bars[4];
+    const int count = BarsAround(client.right, client.bottom, picture, bars);
+    for (int n = 0; n < count; ++n) {
+        const RECT band{bars[n].x, bars[n].y, bars[n].x + bars[n].w, bars[n].y + bars[n].h};
+        FillRect(dc, &band, black);
+    }
+    DeleteObject(black);
+    BITMAPINFO info = TopDownInfo(s.shownWidth, s.shownHeight);
+    const int32_t w = picture.w, h = picture.h;
     const bool whole = w % s.shownWidth == 0 && h % s.shownHeight == 0;
     SetStretchBltMode(dc, s.options.smooth && !whole ? HALFTONE : COLORONCOLOR);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchDIBits(dc, picture.left, picture.top, w, h, 0, 0, s.shownWidth, s.shownHeight, s.shown.data(), &info,
+    StretchDIBits(dc, picture.x, picture.y, w, h, 0, 0, s.shownWidth, s.shownHeight, PictureWithText(), &info,
                   DIB_RGB_COLORS, SRCCOPY);
 }
 
@@ -258,11 +393,12 @@ bool CreateMainWindow(const std::string& caption, int32_t width, int32_t height,
         s.pictureWidth = width;
         s.pictureHeight = height;
     }
-    s.window =
-        CreateWindowExW(0, ClassName, Wide(caption).c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                        CW_USEDEFAULT, s.pictureWidth, s.pictureHeight, nullptr, nullptr, instance, nullptr);
+    // On the chosen monitor from the start, so full screen covers that one.
+    const int left = options.monitor ? options.monitor->x : CW_USEDEFAULT;
+    const int top = options.monitor ? options.monitor->y : CW_USEDEFAULT;
+    s.window = CreateWindowExW(0, ClassName, Wide(caption).c_str(), WindowedStyle & ~WS_VISIBLE, left, top,
+                               s.pictureWidth, s.pictureHeight, nullptr, nullptr, instance, nullptr);
     if (s.window == nullptr) return false;
-    GetWindowRect(s.window, &s.windowedRect);
     timeBeginPeriod(1);  // Sleep(1) lasts a millisecond, not a tick of 15.6
     return true;
 }
@@ -282,6 +418,7 @@ void DestroyMainWindow() {
     if (s.window == nullptr) return;
     DestroyWindow(s.window);
     s.window = nullptr;
+    FreeOverlay();
     timeEndPeriod(1);
 }
 
@@ -296,16 +433,70 @@ void SetPictureSize(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || (width == s.pictureWidth && height == s.pictureHeight)) return;
     s.pictureWidth = width;
     s.pictureHeight = height;
+    // The window takes the new picture's scale where it stands, unless it
+    // opens at the last run's place and size.
+    if (!s.options.place) s.windowedRect.reset();
     Place();
 }
 
 void ToggleFullScreen() {
     State& s = The();
     if (s.window == nullptr) return;
-    if (!s.options.fullScreen) GetWindowRect(s.window, &s.windowedRect);
+    if (!s.options.fullScreen) {
+        // A maximised window goes full screen from, and comes back to, its ordinary rectangle.
+        if (IsZoomed(s.window)) ShowWindow(s.window, SW_RESTORE);
+        RECT frame{};
+        GetWindowRect(s.window, &frame);
+        s.windowedRect = frame;
+    }
     s.options.fullScreen = !s.options.fullScreen;
     Place();
     InvalidateRect(s.window, nullptr, FALSE);
+}
+
+std::vector<ScreenRect> MonitorBounds() {
+    std::vector<ScreenRect> monitors;
+    auto add = [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        auto& list = *reinterpret_cast<std::vector<ScreenRect>*>(data);
+        const RECT& r = info.rcMonitor;
+        const ScreenRect bounds{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0)
+            list.insert(list.begin(), bounds);
+        else
+            list.push_back(bounds);
+        return TRUE;
+    };
+    EnumDisplayMonitors(nullptr, nullptr, add, reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
+std::optional<ScreenRect> OrdinaryWindowPlace() {
+    State& s = The();
+    if (s.window == nullptr || s.options.fullScreen || IsZoomed(s.window) || IsIconic(s.window) ||
+        !IsWindowVisible(s.window))
+        return std::nullopt;
+    RECT client{};
+    GetClientRect(s.window, &client);
+    POINT corner{0, 0};
+    ClientToScreen(s.window, &corner);
+    return ScreenRect{corner.x, corner.y, client.right, client.bottom};
+}
+
+int RefreshRate() {
+    State& s = The();
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    if (s.window == nullptr ||
+        !GetMonitorInfoW(MonitorFromWindow(s.window, MONITOR_DEFAULTTOPRIMARY), reinterpret_cast<MONITORINFO*>(&info)))
+        return 0;
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode)) return 0;
+    // 0 and 1 stand for the hardware's default rate.
+    return mode.dmDisplayFrequency > 1 ? static_cast<int>(mode.dmDisplayFrequency) : 0;
 }
 
 void PumpEvents(std::vector<Event>& events) {
@@ -333,6 +524,14 @@ void PresentPixels(const uint32_t* pixels, int32_t width, int32_t height) {
     s.shown.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
     s.shownWidth = width;
     s.shownHeight = height;
+    Redraw();
+}
+
+void SetOverlayText(const std::string& text) { The().overlayText = Wide(text); }
+
+void Redraw() {
+    State& s = The();
+    if (s.window == nullptr) return;
     HDC dc = GetDC(s.window);
     Draw(dc);
     ReleaseDC(s.window, dc);

@@ -5,10 +5,12 @@
 // Win32Window.cpp includes it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/PadControls.h"
+#include "Platform/WindowMemory.h"
 
 namespace Platform::Win32 {
 
@@ -23,9 +25,15 @@ struct Event {
 };
 
 struct WindowOptions {
-    bool fullScreen = true;           // a borderless window covering the monitor
-    int32_t scale = 1;                // of the picture in a window
-    bool smooth = false;              // scaling: nearest pixel or smoothed
+    bool fullScreen = true;     // a borderless window covering the monitor
+    int32_t scale = 1;          // of the picture in a window
+    bool smooth = false;        // scaling: nearest pixel or smoothed
+    bool integerScale = false;  // the picture in whole multiples of its size only
+    // The monitor to open on (one of MonitorBounds()), else the one Windows picks.
+    std::optional<ScreenRect> monitor;
+    // The window's inner area the first time it is an ordinary window (the
+    // last run's), else the scale's size at the place Windows picks.
+    std::optional<ScreenRect> place;
     std::vector<int> fullScreenKeys;  // the keys that switch (the sided codes the settings bind)
 };
 
@@ -39,6 +47,14 @@ void SetPictureSize(int32_t width, int32_t height);
 // Between full screen and a window at the integer scale (F11).
 void ToggleFullScreen();
 
+// The monitors' bounds in desktop coordinates, the primary one first.
+std::vector<ScreenRect> MonitorBounds();
+// The window's inner area while it is an ordinary window on the desktop:
+// not full screen, maximised or minimised.
+std::optional<ScreenRect> OrdinaryWindowPlace();
+// The refresh of the window's monitor in Hz, or 0 when Windows does not say.
+int RefreshRate();
+
 // Takes what the window system has for us into events; never blocks.
 void PumpEvents(std::vector<Event>& events);
 // Waits until the window system has something or the time is up.
@@ -46,6 +62,13 @@ void WaitForEvents(int32_t timeoutMs);
 
 // Shows rows of 0x00RRGGBB pixels from the top, letterboxed.
 void PresentPixels(const uint32_t* pixels, int32_t width, int32_t height);
+// Lines of UTF-8 text ("\n" between them; "" for none) shown in a dark box
+// over the picture, drawn at the picture's own size so they scale with it;
+// the frames themselves never hold them. Shown from the next present or
+// repaint on.
+void SetOverlayText(const std::string& text);
+// Draws the window again now: the last picture, with the text over it.
+void Redraw();
 
 // The KEYMOD_* bits of the modifiers held on the keyboard now.
 int32_t HeldKeyboardModifiers();

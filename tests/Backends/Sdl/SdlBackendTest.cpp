@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "Backends/Sdl/SdlBackend.h"
-#include "Backends/Sdl/SdlScreenshot.h"
 #include "MainUnt7/MainUnt7.h"
+#include "Platform/Screenshot.h"
 #include "Run/Program.h"
 #include "support/GameWorld.h"
 #include "support/Process.h"
@@ -432,7 +432,7 @@ TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
         }
         std::filesystem::remove(home.File("Pictures"));
         if (c.picturesFolder) std::filesystem::create_directory(home.File("Pictures"));
-        EXPECT_EQ(Platform::Sdl::PicturesDirectory(), c.want);
+        EXPECT_EQ(Platform::PicturesDirectory(), c.want);
     }
 
     // 2026-12-18 12:34:56 local time; a second shot of the same second gets a counter.
@@ -440,8 +440,8 @@ TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
     when.tm_year = 126, when.tm_mon = 11, when.tm_mday = 18, when.tm_hour = 12, when.tm_min = 34, when.tm_sec = 56;
     when.tm_isdst = -1;
     std::time_t stamp = std::mktime(&when);
-    EXPECT_EQ(Platform::Sdl::ScreenshotPath(home.Path(), stamp), home.File("lumaris-20261218-123456.png"));
-    EXPECT_EQ(Platform::Sdl::ScreenshotPath(home.Path(), stamp, 2), home.File("lumaris-20261218-123456-2.png"));
+    EXPECT_EQ(Platform::ScreenshotPath(home.Path(), stamp), home.File("lumaris-20261218-123456.png"));
+    EXPECT_EQ(Platform::ScreenshotPath(home.Path(), stamp, 2), home.File("lumaris-20261218-123456-2.png"));
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #ifdef LUMARIS_HAVE_SDL
 #include <vector>
 
-#include "Backends/Sdl/SdlScaling.h"
+#include "Platform/PictureScaling.h"
 
 namespace {
 
-using Platform::Sdl::BarsAround;
-using Platform::Sdl::PictureRect;
-using Platform::Sdl::Rect;
+using Platform::BarsAround;
+using Platform::PictureRect;
+using Platform::Rect;
 
 TEST(SdlBarsTest, BarsCoverExactlyWhatThePictureLeaves) {
     const int32_t w = 1920, h = 1080;

@@ -10,8 +10,8 @@
 #include <regex>
 #include <sstream>
 
-#include "Backends/Sdl/SdlScaling.h"
 #include "Formats/BmpFault.h"
+#include "Platform/PictureScaling.h"
 #include "support/GameWorld.h"
 #include "support/VirtualX.h"
 
@@ -363,8 +363,7 @@ TEST(SdlDesktopTest, EachScalingChoiceShowsThePictureAtItsSize) {
             ASSERT_TRUE(
                 x.Xdotool({"windowsize", id, std::to_string(c.resizedTo->width), std::to_string(c.resizedTo->height)}));
             EXPECT_TRUE(WaitFor([&] { return x.PlaceOf(Title) == c.resizedTo; }, ChangeSeconds));
-            Platform::Sdl::Rect fit =
-                Platform::Sdl::PictureRect(c.resizedTo->width, c.resizedTo->height, 640, 480, false);
+            Platform::Rect fit = Platform::PictureRect(c.resizedTo->width, c.resizedTo->height, 640, 480, false);
             WindowPlace picture{c.resizedTo->x + fit.x, c.resizedTo->y + fit.y, fit.w, fit.h};
             PictureCheck resized = SettledPicture(x, *c.resizedTo, picture);
             EXPECT_EQ(resized.blackInside, 0u) << "the picture does not fill its place";

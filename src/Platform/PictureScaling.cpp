@@ -1,8 +1,8 @@
-#include "Backends/Sdl/SdlScaling.h"
+#include "Platform/PictureScaling.h"
 
 #include <algorithm>
 
-namespace Platform::Sdl {
+namespace Platform {
 
 namespace {
 
@@ -54,4 +54,4 @@ int32_t WindowScale(int32_t chosen, int32_t usableWidth, int32_t usableHeight, i
     return std::max(1, std::min(across, down));
 }
 
-}  // namespace Platform::Sdl
+}  // namespace Platform

@@ -2,7 +2,7 @@
 // PrintScreen: the shown frame, as it was given to the display, saved as a
 // true-colour PNG in the user's pictures folder. The frame is copied at the
 // press and encoded and written by a worker thread, so the game never waits
-// for a picture.
+// for a picture. Every window backend saves its screenshots through it.
 
 #include <condition_variable>
 #include <cstdint>
@@ -11,20 +11,19 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "Platform/Backends.h"
+#include "Platform/Frame.h"
 
-namespace Platform::Sdl {
+namespace Platform {
 
-// $XDG_PICTURES_DIR (from the environment or the user's user-dirs.dirs),
-// else ~/Pictures, else the current directory: the first that is a folder.
-// user-dirs.dirs is read only when it is a regular file, never waiting on
-// it (a FIFO) and never past a bound (a link to /dev/zero).
+// The user's pictures folder (Host/Host.h says which that is on each host),
+// else the current directory.
 std::string PicturesDirectory();
 
-// dir/lumaris-YYYYMMDD-HHMMSS.png in local time, or with -N added (N from
-// 2) for the Nth picture of that second.
+// dir/lumaris-YYYYMMDD-HHMMSS.png in local time (with the host's separator),
+// or with -N added (N from 2) for the Nth picture of that second.
 std::string ScreenshotPath(const std::string& dir, std::time_t when, int n = 1);
 
 // One picture to save: the frame's pixels as RGB rows, packed.
@@ -53,7 +52,9 @@ public:
     // refused with a message, as the disk is then far slower than presses.
     static constexpr size_t MaxWaiting = 32;
 
-    ScreenshotWriter() = default;
+    // Into the folder, or, when it is "", into PicturesDirectory() as it is
+    // at each press.
+    explicit ScreenshotWriter(std::string folder = {}) : folder_(std::move(folder)) {}
     ScreenshotWriter(const ScreenshotWriter&) = delete;
     ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;
     // Saves every picture still waiting first.
@@ -70,6 +71,7 @@ public:
 private:
     void Work();
 
+    const std::string folder_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Screenshot> waiting_;
@@ -79,4 +81,4 @@ private:
     std::thread worker_;
 };
 
-}  // namespace Platform::Sdl
+}  // namespace Platform

@@ -1,83 +1,35 @@
-#include "Backends/Sdl/SdlScreenshot.h"
+#include "Platform/Screenshot.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
-#include <sstream>
 
 #include "Formats/Png.h"
+#include "Host/Host.h"
 
-namespace Platform::Sdl {
+namespace Platform {
 
 namespace {
 
 // Files of more than this many of one second's screenshots are not tried.
 constexpr int MaxSameSecond = 1000;
-// user-dirs.dirs is a few hundred bytes; what lies beyond this is not read.
-constexpr size_t MaxUserDirsBytes = 64 * 1024;
 
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The start of a regular file, or "" when it is anything else: opened
-// without waiting, so a FIFO there cannot stop the game.
-std::string ReadSmallRegularFile(const std::string& path, size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return {};
-    std::string text;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        text.resize(limit);
-        size_t got = 0;
-        while (got < limit) {
-            ssize_t n = ::read(fd, &text[got], limit - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        text.resize(got);
-    }
-    ::close(fd);
-    return text;
-}
-
-// XDG_PICTURES_DIR="$HOME/Pictures" as xdg-user-dirs writes it.
-std::string PicturesDirFromUserDirs(const std::string& home) {
-    std::string config = Environment("XDG_CONFIG_HOME");
-    if (config.empty()) config = home + "/.config";
-    std::istringstream file(ReadSmallRegularFile(config + "/user-dirs.dirs", MaxUserDirsBytes));
-    const std::string key = "XDG_PICTURES_DIR=\"";
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
-        return value;
-    }
-    return {};
-}
+// A part msvcrt's write, which counts in an unsigned int, takes too.
+constexpr size_t MaxWrite = size_t{1} << 30;
 
 // Makes the file, failing when the name is taken (by a file or a link);
 // the whole of bytes, or no file and the reason.
 int WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = CreateNewFile(path);
     if (fd < 0) return errno;
     int error = 0;
     for (size_t done = 0; done < bytes.size() && error == 0;) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const auto n = ::write(fd, bytes.data() + done, static_cast<unsigned>(std::min(bytes.size() - done, MaxWrite)));
         if (n > 0)
             done += static_cast<size_t>(n);
         else if (n == 0 || errno != EINTR)
@@ -85,28 +37,25 @@ int WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     }
     if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     // A picture cut short is no picture.
-    if (error != 0) ::unlink(path.c_str());
+    std::error_code ignored;
+    if (error != 0) std::filesystem::remove(PathFromUtf8(path), ignored);
     return error;
 }
 
 }  // namespace
 
 std::string PicturesDirectory() {
-    std::string home = Environment("HOME");
-    for (const std::string& candidate :
-         {Environment("XDG_PICTURES_DIR"), home.empty() ? std::string() : PicturesDirFromUserDirs(home),
-          home.empty() ? std::string() : home + "/Pictures"})
-        if (IsDirectory(candidate)) return candidate;
-    return ".";
+    std::string folder = UserPicturesFolder();
+    return folder.empty() ? "." : folder;
 }
 
 std::string ScreenshotPath(const std::string& dir, std::time_t when, int n) {
-    std::tm local{};
-    localtime_r(&when, &local);
+    const std::tm local = LocalTimeOf(when);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = dir + "/lumaris-" + stamp;
-    return n <= 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png";
+    std::string name = std::string("lumaris-") + stamp;
+    name += n <= 1 ? ".png" : "-" + std::to_string(n) + ".png";
+    return Utf8Of(PathFromUtf8(dir) / PathFromUtf8(name));
 }
 
 Screenshot ScreenshotOf(const DisplayFrame& frame, uint64_t frameNumber, std::string dir, std::time_t when) {
@@ -166,7 +115,8 @@ bool ScreenshotWriter::Take(const DisplayFrame& frame, uint64_t frameNumber) {
     }
     // The copy is made here, as the frame's bytes live only during the call;
     // the folder is looked up now, in the order of the presses.
-    Screenshot shot = ScreenshotOf(frame, frameNumber, PicturesDirectory(), std::time(nullptr));
+    Screenshot shot =
+        ScreenshotOf(frame, frameNumber, folder_.empty() ? PicturesDirectory() : folder_, std::time(nullptr));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         waiting_.push_back(std::move(shot));
@@ -207,4 +157,4 @@ void ScreenshotWriter::Work() {
     }
 }
 
-}  // namespace Platform::Sdl
+}  // namespace Platform

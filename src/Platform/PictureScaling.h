@@ -1,10 +1,11 @@
 #pragma once
 // Where the picture goes in the window: the user's scaling choices as
-// plain arithmetic, apart from SDL so every rule can be tested alone.
+// plain arithmetic, apart from any window system, so every rule can be
+// tested alone and every window backend places its picture alike.
 
 #include <cstdint>
 
-namespace Platform::Sdl {
+namespace Platform {
 
 struct Rect {
     int32_t x = 0;
@@ -28,4 +29,4 @@ int BarsAround(int32_t outputWidth, int32_t outputHeight, const Rect& picture, R
 int32_t WindowScale(int32_t chosen, int32_t usableWidth, int32_t usableHeight, int32_t pictureWidth,
                     int32_t pictureHeight);
 
-}  // namespace Platform::Sdl
+}  // namespace Platform

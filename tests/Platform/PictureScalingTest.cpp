@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #ifdef LUMARIS_HAVE_SDL
-#include "Backends/Sdl/SdlScaling.h"
+#include "Platform/PictureScaling.h"
 
 namespace {
 
-using Platform::Sdl::PictureRect;
-using Platform::Sdl::Rect;
-using Platform::Sdl::WindowScale;
+using Platform::PictureRect;
+using Platform::Rect;
+using Platform::WindowScale;
 
-TEST(SdlScalingTest, PictureKeepsItsProportionsCentredWithBarsAround) {
+TEST(PictureScalingTest, PictureKeepsItsProportionsCentredWithBarsAround) {
     struct Case {
         const char* what;
         int32_t outW, outH;
@@ -37,7 +37,7 @@ TEST(SdlScalingTest, PictureKeepsItsProportionsCentredWithBarsAround) {
     }
 }
 
-TEST(SdlScalingTest, WindowIsTheChosenMultipleOrTheLargestThatFits) {
+TEST(PictureScalingTest, WindowIsTheChosenMultipleOrTheLargestThatFits) {
     EXPECT_EQ(WindowScale(3, 1024, 768, 640, 480), 3);  // chosen, even beyond the display
     EXPECT_EQ(WindowScale(0, 1920, 1080, 640, 480), 2);
     EXPECT_EQ(WindowScale(0, 1280, 960, 640, 480), 1);  // 2x would not leave a margin
