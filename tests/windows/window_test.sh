@@ -62,6 +62,13 @@ wait "$program" || status=$?
 grep -q "bad.conf:2: 'fps' takes 30 to 240 or display, not 'fast'" "$work/bad.out" ||
   fail "a bad settings line said: $(cat "$work/bad.out")"
 
+# Screenshots go to a Pictures folder of the test's own, named where
+# Windows keeps the user's folders (wine's own is a link to $HOME).
+pictures=$work/pictures
+mkdir -p "$pictures"
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v 'My Pictures' \
+  /t REG_EXPAND_SZ /d "$(winepath -w "$pictures")" /f >/dev/null 2>&1
+
 # The window's place from an earlier run in this prefix would move it.
 state=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')")/Lumaris
 rm -f "$state/window.conf"
@@ -108,7 +115,7 @@ said=$(grep -m 1 "screenshot of frame" "$work/run.out" | tr -d '\r') || fail "Pr
 shot_frame=$(sed -E 's/.*screenshot of frame ([0-9]+) saved to .*/\1/' <<<"$said")
 shot=$(winepath -u "$(sed -E 's/.* saved to (.*)$/\1/' <<<"$said")")
 [ -f "$shot" ] || fail "no picture at $shot ($said)"
-[[ $said == *'\Pictures\lumaris-'*.png ]] || fail "not in the Pictures folder: $said"
+[ "$(dirname "$shot")" -ef "$pictures" ] || fail "not in the Pictures folder: $said"
 sleep 0.5
 import -window "$window" "$work/notice.png"
 
@@ -162,7 +169,6 @@ done
 capture() { printf '%s/replay/%06d.png' "$work" "$1"; }
 cmp -s <(convert "png:$shot" rgb:-) <(convert "png:$(capture "$shot_frame")" rgb:-) ||
   fail "the screenshot differs from the capture of frame $shot_frame"
-mv "$shot" "$work/"  # out of the user's Pictures folder
 # "Paused" (with the round's lines and the screenshot's notice) differs from
 # the frame only in the band of its box across the picture's middle.
 differing() { compare -metric AE "$@" null: 2>&1 || true; }
