@@ -5,16 +5,20 @@
 
 Starts a virtual X server of its own (Xvfb, no GPU, 1024 x 768 unless told)
 and runs `lumaris --frames N` on it, full screen unless an option such as
---window is passed after `--`. Each run's processor time (user and system,
-from wait4) over its wall time is the share of a core it used; the X
-server's share over the same span is given beside it. One warm-up run comes
-first. On a loaded machine the figures move: compare builds in one sitting.
+--window is passed after `--`. Each run's processor time (user and system)
+from the end of its first second, which holds the start-up, to its exit,
+over that wall time, is the share of a core it used; the X server's share
+over the same span is given beside it. One warm-up run comes first. On a
+loaded machine the figures move: compare builds in one sitting.
 """
 import argparse
 import os
 import statistics
 import subprocess
 import time
+
+# Left out of each run's share: the program's start and its first frames.
+STARTUP_SECONDS = 1.0
 
 
 def start_xvfb(size, log):
@@ -37,17 +41,18 @@ def cpu_seconds(pid):
 
 
 def run(command, env, server):
-    """One run: (its share of a core, the X server's share), in per cent."""
-    server_before = cpu_seconds(server.pid)
-    start = time.monotonic()
+    """One run: (its share of a core, the X server's share), in per cent, from
+    the end of its first second (start-up) to its exit."""
     pid = os.posix_spawn(command[0], command, env,
                          file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
+    time.sleep(STARTUP_SECONDS)
+    start, own_before, server_before = time.monotonic(), cpu_seconds(pid), cpu_seconds(server.pid)
     _, status, usage = os.wait4(pid, 0)
     wall = time.monotonic() - start
     if os.waitstatus_to_exitcode(status) != 0:
         raise SystemExit(f"{' '.join(command)} failed with status {status}")
-    server_share = (cpu_seconds(server.pid) - server_before) / wall
-    return 100 * (usage.ru_utime + usage.ru_stime) / wall, 100 * server_share
+    own = usage.ru_utime + usage.ru_stime - own_before
+    return 100 * own / wall, 100 * (cpu_seconds(server.pid) - server_before) / wall
 
 
 def main():

@@ -510,4 +510,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
     return ReadWholeFile(path, MaxFileBytes, FileKinds::RegularOnly);
 }
 
+bool ReadWholeFileInto(const std::string& path, std::vector<uint8_t>& bytes) {
+    return ReadWholeFileInto(path, MaxFileBytes, FileKinds::RegularOnly, bytes);
+}
+
 }  // namespace Platform

@@ -29,5 +29,7 @@ std::optional<DecodedBitmap> DecodeBmp(std::span<const uint8_t> file);
 
 // Reads a whole regular file (at most 256 MiB); nothing when it is missing, not a regular file, unreadable or too big.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
+// The same into bytes, whose memory is reused.
+bool ReadWholeFileInto(const std::string& path, std::vector<uint8_t>& bytes);
 
 }  // namespace Platform

@@ -25,5 +25,10 @@ struct WholeFileError {
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t limit, FileKinds kinds,
                                                   WholeFileError* why = nullptr);
+// The same into bytes, whose memory is reused: a caller that reads the same
+// files again and again keeps one buffer. False when nothing was read; bytes
+// then hold nothing of use.
+bool ReadWholeFileInto(const std::string& path, size_t limit, FileKinds kinds, std::vector<uint8_t>& bytes,
+                       WholeFileError* why = nullptr);
 
 }  // namespace Platform

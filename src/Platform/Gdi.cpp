@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -14,14 +15,17 @@
 
 namespace Platform {
 
+// Top-down, blue green red, packed rows.
+using SharedPixels = std::shared_ptr<std::vector<uint8_t>>;
+
 struct GdiBitmap {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint8_t> pixels;  // top-down, blue green red, packed rows
-    // Bitmaps decoded from the same bytes share it; written, a bitmap gets
-    // one of its own. (Our callers change a bitmap's pixels only through
-    // StretchBlt, never through bmBits.)
-    uint64_t number = 0;
+    // Shared with the file it was decoded from and the other bitmaps loaded
+    // from it, until it is drawn on; then its own. (Our callers change a
+    // bitmap's pixels only through StretchBlt, never through bmBits.)
+    SharedPixels pixels;
+    uint64_t number = 0;  // of its pixels: the same for the same pixels
 };
 
 struct GdiDC {
@@ -44,13 +48,26 @@ std::map<std::string, std::vector<uint8_t>>& Resources() {
     return resources;
 }
 
-HBITMAP NewBitmap(DecodedBitmap&& decoded, uint64_t number) {
+// A picture as bitmaps are made from it.
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    SharedPixels pixels;
+    uint64_t number = 0;
+};
+
+Picture PictureOf(DecodedBitmap&& decoded) {
+    return Picture{decoded.Width, decoded.Height, std::make_shared<std::vector<uint8_t>>(std::move(decoded.Pixels)),
+                   NewPixelsNumber()};
+}
+
+HBITMAP NewBitmap(const Picture& picture) {
     auto* bitmap = new (std::nothrow) GdiBitmap;
     if (bitmap == nullptr) return nullptr;
-    bitmap->width = decoded.Width;
-    bitmap->height = decoded.Height;
-    bitmap->pixels = std::move(decoded.Pixels);
-    bitmap->number = number;
+    bitmap->width = picture.width;
+    bitmap->height = picture.height;
+    bitmap->pixels = picture.pixels;
+    bitmap->number = picture.number;
     ++liveBitmaps;
     return bitmap;
 }
@@ -88,7 +105,7 @@ std::optional<DecodedBitmap> DecodeSized(std::span<const uint8_t> file, int32_t 
 PixelTarget TargetOf(HDC dc) {
     if (dc->selected == nullptr) return dc->target;
     PixelTarget t;
-    t.bits = dc->selected->pixels.data();
+    t.bits = dc->selected->pixels->data();
     t.width = dc->selected->width;
     t.height = dc->selected->height;
     t.pitch = dc->selected->width * 3;
@@ -129,8 +146,7 @@ struct DecodedFile {
     std::string name;
     std::vector<uint8_t> bytes;
     int32_t cx = 0, cy = 0;
-    DecodedBitmap bitmap;
-    uint64_t number = 0;  // of the decoded pixels
+    Picture picture;
 };
 constexpr size_t KeptDecodedFiles = 4;
 
@@ -139,19 +155,28 @@ std::vector<DecodedFile>& DecodedFiles() {
     return files;
 }
 
-// The file's picture, and the number its pixels go by.
-std::optional<std::pair<DecodedBitmap, uint64_t>> DecodeFile(const std::string& name, std::vector<uint8_t>&& bytes,
-                                                             int32_t cx, int32_t cy) {
+std::optional<Picture> DecodeFile(const std::string& name, const std::vector<uint8_t>& bytes, int32_t cx, int32_t cy) {
     std::vector<DecodedFile>& kept = DecodedFiles();
     for (const DecodedFile& file : kept)
-        if (file.name == name && file.cx == cx && file.cy == cy && file.bytes == bytes)
-            return std::pair{file.bitmap, file.number};
+        if (file.name == name && file.cx == cx && file.cy == cy && file.bytes == bytes) return file.picture;
     std::optional<DecodedBitmap> decoded = DecodeSized(bytes, cx, cy);
     if (!decoded) return std::nullopt;
     if (kept.size() == KeptDecodedFiles) kept.erase(kept.begin());
-    const uint64_t number = NewPixelsNumber();
-    kept.push_back(DecodedFile{name, std::move(bytes), cx, cy, *decoded, number});
-    return std::pair{std::move(*decoded), number};
+    kept.push_back(DecodedFile{name, bytes, cx, cy, PictureOf(std::move(*decoded))});
+    return kept.back().picture;
+}
+
+// Every file is read into this one buffer, which keeps its memory: reading
+// the same files at every repaint takes no fresh memory of their size.
+std::vector<uint8_t>& ReadBuffer() {
+    static std::vector<uint8_t> buffer;
+    return buffer;
+}
+
+// A bitmap about to be drawn on stops sharing its pixels.
+void OwnPixels(GdiBitmap& bitmap) {
+    if (bitmap.pixels.use_count() > 1) bitmap.pixels = std::make_shared<std::vector<uint8_t>>(*bitmap.pixels);
+    bitmap.number = NewPixelsNumber();
 }
 
 // Whether the stretch would write what the target's pixels hold already.
@@ -167,22 +192,23 @@ HMODULE GetModuleHandleA(const char* moduleName) { return moduleName == nullptr 
 
 HBITMAP LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t cx, int32_t cy, uint32_t flags) {
     if (name == nullptr || type != IMAGE_BITMAP) return nullptr;
-    std::optional<std::pair<DecodedBitmap, uint64_t>> decoded;
+    std::optional<Picture> picture;
     if ((flags & LR_LOADFROMFILE) != 0) {
-        std::optional<std::vector<uint8_t>> file = ReadWholeFile(name);
+        std::vector<uint8_t>& file = ReadBuffer();
+        const bool read = ReadWholeFileInto(name, file);
         ++filesRead;
-        if (file) decoded = DecodeFile(name, std::move(*file), cx, cy);
+        if (read) picture = DecodeFile(name, file, cx, cy);
         // The program's only bitmaps are the two it is installed with.
-        SetFailureCause(decoded ? std::string() : DescribeBmpFault(name) + " Reinstalling lumaris restores it.");
+        SetFailureCause(picture ? std::string() : DescribeBmpFault(name) + " Reinstalling lumaris restores it.");
     } else if (instance != 0) {
         auto found = Resources().find(name);
         if (found != Resources().end()) {
             std::optional<DecodedBitmap> resource = DecodeSized(found->second, cx, cy);
-            if (resource) decoded = std::pair{std::move(*resource), NewPixelsNumber()};
+            if (resource) picture = PictureOf(std::move(*resource));
         }
     }
-    if (!decoded) return nullptr;
-    return NewBitmap(std::move(decoded->first), decoded->second);
+    if (!picture) return nullptr;
+    return NewBitmap(*picture);
 }
 
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out) {
@@ -194,7 +220,7 @@ int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out) {
     info->bmWidthBytes = object->width * 3;
     info->bmPlanes = 1;
     info->bmBitsPixel = 24;
-    info->bmBits = object->pixels.data();
+    info->bmBits = object->pixels->data();
     return BITMAP_SIZE;
 }
 
@@ -221,6 +247,7 @@ BOOL StretchBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, H
                 int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) {
     if (dest == nullptr || source == nullptr || rop != SRCCOPY) return 0;
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return 0;
+    if (dest->selected != nullptr) OwnPixels(*dest->selected);
     PixelTarget to = TargetOf(dest);
     PixelTarget from = TargetOf(source);
     if (to.bits == nullptr || from.bits == nullptr) return 0;
@@ -232,7 +259,6 @@ BOOL StretchBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, H
     if (AlreadyStretched(to.record, wanted)) return 1;
     ++stretchesWritten;
     if (to.record != nullptr) *to.record = wanted;
-    if (dest->selected != nullptr) dest->selected->number = NewPixelsNumber();
     if (width == sourceWidth && height == sourceHeight) {
         CopyUnscaled(to, x, y, from, sourceX, sourceY, width, height, swap);
         return 1;

@@ -31,6 +31,22 @@ TEST(WholeFileTest, TheLimitHoldsToTheByteForEveryKindOfFile) {
     }
 }
 
+// One buffer read into again and again holds exactly the last file read.
+TEST(WholeFileTest, AReusedBufferHoldsExactlyTheLastFile) {
+    TestSupport::TempDir dir;
+    const std::string longer(70000, 'a'), shorter = "0123456789";
+    TestSupport::WriteText(dir.File("long"), longer);
+    TestSupport::WriteText(dir.File("short"), shorter);
+    std::vector<uint8_t> buffer;
+    for (FileKinds kinds : {FileKinds::RegularOnly, FileKinds::Any}) {
+        ASSERT_TRUE(Platform::ReadWholeFileInto(dir.File("long"), 1 << 20, kinds, buffer));
+        EXPECT_EQ(std::string(buffer.begin(), buffer.end()), longer);
+        ASSERT_TRUE(Platform::ReadWholeFileInto(dir.File("short"), 1 << 20, kinds, buffer));
+        EXPECT_EQ(std::string(buffer.begin(), buffer.end()), shorter);
+        EXPECT_FALSE(Platform::ReadWholeFileInto(dir.File("long"), 100, kinds, buffer)) << "over the limit";
+    }
+}
+
 TEST(WholeFileTest, EachFailureSaysWhatItWas) {
     TestSupport::TempDir dir;
     struct Case {

@@ -86,6 +86,14 @@ TEST(StretchBltTest, AStretchTheTargetHoldsAlreadyIsSkipped) {
     Platform::BITMAP info;
     Platform::GetObjectA(first, Platform::BITMAP_SIZE, &info);
     EXPECT_EQ(drawn, std::vector<uint8_t>(static_cast<uint8_t*>(info.bmBits), static_cast<uint8_t*>(info.bmBits) + 72));
+    // The other bitmap of the same file, and the next one loaded, still show the file.
+    Platform::HBITMAP later = load();
+    for (Platform::HBITMAP bitmap : {again, later}) {
+        Platform::GetObjectA(bitmap, Platform::BITMAP_SIZE, &info);
+        EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(info.bmBits), static_cast<uint8_t*>(info.bmBits) + 72),
+                  picture.Pixels);
+    }
+    Platform::DeleteObject(later);
     record = Platform::StretchRecord{};
     EXPECT_EQ(stretch(again, 0), 1) << "the surface forgot what it held";
     for (Platform::HDC dc : {target, memory, onto}) Platform::DeleteDC(dc);

@@ -7,8 +7,8 @@
 # equal the native headless capture of the frame it shows; F9 (bound by a
 # settings file) and F11 switch to full screen and back; PrintScreen saves
 # the frame shown into the Pictures folder, equal to its capture; Pause stops
-# the frames with "Paused" over the picture only, and Pause again goes on; a
-# resized window fits the picture to it; Esc ends the run; a bad settings
+# the frames with "Paused" over the picture only, and Pause again goes on;
+# Enter after the ship is lost begins a new round; a resized window fits the picture to it; Esc ends the run; a bad settings
 # line is said in a box; the recording made in the window replays headless
 # on Linux to the identical trace. A second run opens where the first ended,
 # paced at --fps 30, with --integer-scale's picture at 1:1 in the middle, and
@@ -62,6 +62,13 @@ wait "$program" || status=$?
 grep -q "bad.conf:2: 'fps' takes 30 to 240 or display, not 'fast'" "$work/bad.out" ||
   fail "a bad settings line said: $(cat "$work/bad.out")"
 
+# Screenshots go to a Pictures folder of the test's own, named where
+# Windows keeps the user's folders (wine's own is a link to $HOME).
+pictures=$work/pictures
+mkdir -p "$pictures"
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v 'My Pictures' \
+  /t REG_EXPAND_SZ /d "$(winepath -w "$pictures")" /f >/dev/null 2>&1
+
 # The window's place from an earlier run in this prefix would move it.
 state=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')")/Lumaris
 rm -f "$state/window.conf"
@@ -108,7 +115,7 @@ said=$(grep -m 1 "screenshot of frame" "$work/run.out" | tr -d '\r') || fail "Pr
 shot_frame=$(sed -E 's/.*screenshot of frame ([0-9]+) saved to .*/\1/' <<<"$said")
 shot=$(winepath -u "$(sed -E 's/.* saved to (.*)$/\1/' <<<"$said")")
 [ -f "$shot" ] || fail "no picture at $shot ($said)"
-[[ $said == *'\Pictures\lumaris-'*.png ]] || fail "not in the Pictures folder: $said"
+[ "$(dirname "$shot")" -ef "$pictures" ] || fail "not in the Pictures folder: $said"
 sleep 0.5
 import -window "$window" "$work/notice.png"
 
@@ -122,6 +129,16 @@ import -window "$window" "$work/paused.png"
 xdotool key Pause
 sleep 1
 [ "$(lines "$work/window.jsonl")" -gt "$paused_at" ] || fail "Pause again did not go on"
+
+# Enter once the ship is lost (an idle ship is, within a few hundred
+# frames): a new round, with a new ship.
+last() { tail -n 2 "$work/window.jsonl" | head -n 1; }
+for _ in $(seq 300); do last | grep -q TPlayer || break; sleep 0.1; done
+! last | grep -q TPlayer || fail "the ship was never lost"
+lost_at=$(lines "$work/window.jsonl")
+xdotool key Return
+for _ in $(seq 100); do last | grep -q TPlayer && break; sleep 0.1; done
+last | grep -q TPlayer || fail "Enter began no new round"
 
 # Resized, the picture fits the window with its proportions: 800 x 600 in
 # the middle of 1000 x 600, black bars beside it.
@@ -152,7 +169,6 @@ done
 capture() { printf '%s/replay/%06d.png' "$work" "$1"; }
 cmp -s <(convert "png:$shot" rgb:-) <(convert "png:$(capture "$shot_frame")" rgb:-) ||
   fail "the screenshot differs from the capture of frame $shot_frame"
-mv "$shot" "$work/"  # out of the user's Pictures folder
 # "Paused" (with the round's lines and the screenshot's notice) differs from
 # the frame only in the band of its box across the picture's middle.
 differing() { compare -metric AE "$@" null: 2>&1 || true; }
@@ -202,7 +218,8 @@ unpaced=$(pace "$work/unpaced.jsonl")
 [ "$unpaced" -lt 100 ] || fail "--no-vsync gave frames $((unpaced / 10)).$((unpaced % 10)) ms apart"
 
 echo "window under wine: keys reached the ship, frame $shown read back from the screen equals its capture," \
-  "F9 (rebound), F11, PrintScreen (frame $shot_frame), Pause, resizing and Esc work, a bad settings line" \
+  "F9 (rebound), F11, PrintScreen (frame $shot_frame), Pause, Enter (after frame $lost_at), resizing and Esc" \
+  "work, a bad settings line" \
   "shows a box, the place is remembered, --integer-scale showed frame $whole at 1:1, frames" \
   "$((tenths / 10)).$((tenths % 10)) ms apart at --fps 30 and $((unpaced / 10)).$((unpaced % 10)) ms with" \
   "--no-vsync, $(lines "$work/window.jsonl") frames replayed headless to the identical trace"
