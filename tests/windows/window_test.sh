@@ -106,6 +106,10 @@ xdotool key F9
 sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 1024 ] || fail "F9: ${WIDTH}x$HEIGHT, not the whole screen"
+# Full screen, 640 x 480 fits 1280 x 1024 at twice its size, between bars.
+full_before=$(lines "$work/window.jsonl")
+import -window "$window" "$work/full.png"
+full_after=$(lines "$work/window.jsonl")
 xdotool key F11
 sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -186,7 +190,7 @@ wait "$program" || fail "the run did not end well with Esc: status $?: $(cat "$w
 
 grep -q 'Right' "$work/rec.keys" && grep -q 'Ctrl' "$work/rec.keys" && grep -q 'Up' "$work/rec.keys" ||
   fail "the keys did not reach the ship: $(grep -v '^#' "$work/rec.keys" | awk '{print $2}' | sort -u | tr '\n' ' ')"
-frames=$(seq -s, $((before - 1)) $((after + 1))),$shot_frame,$paused_at
+frames=$(seq -s, $((before - 1)) $((after + 1))),$(seq -s, $((full_before - 1)) $((full_after + 1))),$shot_frame,$paused_at
 "$native" --headless --input "$work/rec.keys" --trace "$work/replay.jsonl" --capture "$work/replay" \
   --capture-frames "$frames"
 cmp "$work/window.jsonl" "$work/replay.jsonl" || fail "the replay's trace differs from the window's"
@@ -197,6 +201,15 @@ for frame in $(seq $((before - 1)) $((after + 1))); do
 done
 [ -n "$shown" ] || fail "the window's pixels equal no capture of frames $frames"
 capture() { printf '%s/replay/%06d.png' "$work" "$1"; }
+convert "$work/full.png" -crop 1280x960+0+32 +repage rgb:"$work/full.rgb"
+doubled=""
+for frame in $(seq $((full_before - 1)) $((full_after + 1))); do
+  [ -f "$(capture "$frame")" ] && cmp -s "$work/full.rgb" <(convert "png:$(capture "$frame")" -scale 200% rgb:-) &&
+    doubled=$frame
+done
+[ -n "$doubled" ] && [ "$(lightest "$work/full.png" 1280x32+0+0)" = 0 ] &&
+  [ "$(lightest "$work/full.png" 1280x32+0+992)" = 0 ] ||
+  fail "full screen does not show the picture at twice its size between bars"
 cmp -s <(convert "png:$shot" rgb:-) <(convert "png:$(capture "$shot_frame")" rgb:-) ||
   fail "the screenshot differs from the capture of frame $shot_frame"
 # "Paused" (with the round's lines and the screenshot's notice) differs from
@@ -248,7 +261,7 @@ unpaced=$(pace "$work/unpaced.jsonl")
 [ "$unpaced" -lt 100 ] || fail "--no-vsync gave frames $((unpaced / 10)).$((unpaced % 10)) ms apart"
 
 echo "window under wine: keys reached the ship, frame $shown read back from the screen equals its capture," \
-  "F9 (rebound), F11, PrintScreen (frame $shot_frame), Pause, Enter (after frame $lost_at), resizing," \
+  "F9 (rebound), F11 (full screen shows frame $doubled at twice its size), PrintScreen (frame $shot_frame), Pause, Enter (after frame $lost_at), resizing," \
   "maximising and Esc work, a bad settings line shows a box, the place is remembered, --integer-scale" \
   "showed frame $whole at 1:1, frames $((tenths / 10)).$((tenths % 10)) ms apart at --fps 30 and" \
   "$((unpaced / 10)).$((unpaced % 10)) ms with --no-vsync, $(lines "$work/window.jsonl") frames replayed" \
