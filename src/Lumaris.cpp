@@ -182,7 +182,7 @@ int RunLumaris(int argc, char** argv) {
         return Run::RunProgram(*options, input, backends);
     }
 #if defined(LUMARIS_HAVE_WEB)
-    Platform::WebBackend web;
+    Platform::WebBackend web(static_cast<int32_t>(options->fps));
     return Run::RunProgram(*options, input, Run::Backends{&web, &web, video.get()});
 #elif defined(LUMARIS_HAVE_SDL)
     std::unique_ptr<Platform::WindowBackend> window = OpenWindowBackend(*options);

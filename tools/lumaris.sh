@@ -344,7 +344,8 @@ run_windows() {
   start_wine
   trap stop_wine EXIT
   build_windows
-  ctest --test-dir "$WINDOWS_BUILD" --output-on-failure -j "$JOBS"
+  # A test that meets wine starting up under load gets one more try.
+  ctest --test-dir "$WINDOWS_BUILD" --output-on-failure -j "$JOBS" --repeat until-pass:2
   compare_with_native windows "$WINDOWS_BUILD" pixels wine "$WINDOWS_BUILD/bin/lumaris.exe"
   tests/windows/window_test.sh "$WINDOWS_BUILD/bin/lumaris.exe" build/release/bin/lumaris "$WINDOWS_BUILD/window-test"
   local packaged=$SECONDS

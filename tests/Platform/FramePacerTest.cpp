@@ -1,10 +1,13 @@
 // The frames' pace against displays of every refresh, on a fake clock: a
-// present that waits for vsync ends at the display's next refresh.
+// present that waits for vsync ends at the display's next refresh, and a
+// display that wakes the loop at its refreshes (the browser's animation
+// frames) shows a frame at the first refresh after the frame's work that
+// the pacer lets through.
 #include <gtest/gtest.h>
 
-#ifdef LUMARIS_HAVE_SDL
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 #include "Platform/FramePacer.h"
 
@@ -15,6 +18,7 @@ using Platform::PaceOfDisplay;
 using Platform::PacerClock;
 
 constexpr uint64_t Second = 1'000'000'000;  // the fake clock counts nanoseconds
+constexpr uint64_t FrameWork = 2'000'000;   // each frame's work before its present
 
 class FakeClock final : public PacerClock {
 public:
@@ -33,23 +37,70 @@ struct Display {
     bool vsyncWaits = true;  // a present really waits for the next refresh
 };
 
-// Frames shown in ten seconds of the frame loop, each costing 2 ms of work.
+// The first refresh of a display of this rate after `now` (rounded up, so
+// that the one after it is later still).
+uint64_t NextRefresh(uint64_t now, double hz) {
+    const double refresh = static_cast<double>(Second) / hz;
+    return static_cast<uint64_t>(std::ceil((std::floor(static_cast<double>(now) / refresh) + 1) * refresh));
+}
+
+// Frames shown in ten seconds of the frame loop.
 uint64_t FramesInTenSeconds(const Display& display, int32_t pace) {
     FakeClock clock;
     FramePacer pacer(clock);
     pacer.Start(display.vsyncClaimed, display.claimedHz, pace);
-    const double refresh = static_cast<double>(Second) / display.trueHz;
     const uint64_t end = clock.now + 10 * Second;
     uint64_t frames = 0;
     while (clock.now < end) {
-        clock.now += 2'000'000;
+        clock.now += FrameWork;
         pacer.WaitForTurn();
-        if (display.vsyncClaimed && display.vsyncWaits)
-            clock.now = static_cast<uint64_t>((std::floor(static_cast<double>(clock.now) / refresh) + 1) * refresh);
+        if (display.vsyncClaimed && display.vsyncWaits) clock.now = NextRefresh(clock.now, display.trueHz);
         pacer.Presented();
         ++frames;
     }
     return frames;
+}
+
+// Ten seconds of a display that wakes the loop at its refreshes: the
+// frames shown and how many refreshes apart they came.
+struct Woken {
+    uint64_t frames = 0;
+    std::set<uint64_t> refreshesApart;  // after the first second
+};
+
+// A browser's animation frames: a refresh's time as the page is told it,
+// up to half a millisecond off the display's own.
+uint64_t AnimationFrameAfter(uint64_t now, double hz) {
+    const double refresh = static_cast<double>(Second) / hz;
+    auto at = [refresh](uint64_t k) {
+        const auto jitter = static_cast<int64_t>((k * 2654435761u) % 1001) - 500;
+        return static_cast<uint64_t>(static_cast<double>(k) * refresh) + static_cast<uint64_t>(500'000 + jitter * 1000);
+    };
+    uint64_t k = static_cast<uint64_t>(static_cast<double>(now) / refresh);
+    k = k > 2 ? k - 2 : 0;
+    while (at(k) <= now) ++k;
+    return at(k);
+}
+
+Woken WokenForTenSeconds(double hz, int32_t pace) {
+    FakeClock clock;
+    FramePacer pacer(clock);
+    pacer.StartAtRefreshes(pace);
+    const double refresh = static_cast<double>(Second) / hz;
+    const uint64_t start = clock.now, end = start + 10 * Second;
+    Woken woken;
+    uint64_t lastShown = 0;
+    while (clock.now < end) {
+        clock.now += FrameWork;
+        do clock.now = AnimationFrameAfter(clock.now, hz);
+        while (!pacer.RefreshShowsFrame(clock.now));
+        if (lastShown != 0 && clock.now > start + Second)
+            woken.refreshesApart.insert(
+                static_cast<uint64_t>(std::lround(static_cast<double>(clock.now - lastShown) / refresh)));
+        lastShown = clock.now;
+        ++woken.frames;
+    }
+    return woken;
 }
 
 TEST(FramePacerTest, FramesKeepTheirPaceWhateverTheDisplaysRefresh) {
@@ -79,5 +130,33 @@ TEST(FramePacerTest, FramesKeepTheirPaceWhateverTheDisplaysRefresh) {
     }
 }
 
+TEST(FramePacerTest, ADisplayThatWakesTheLoopShowsFramesAtTheirPaceAndEvenly) {
+    struct Case {
+        const char* what;
+        double hz;
+        int32_t pace;
+        uint64_t frames;
+        std::set<uint64_t> refreshesApart;
+    };
+    const Case cases[] = {
+        {"144 Hz", 143.88, 60, 600, {2, 3}},
+        {"240 Hz", 240, 60, 600, {4}},
+        {"120 Hz", 120, 60, 600, {2}},
+        {"75 Hz", 75, 60, 600, {1, 2}},
+        {"60 Hz", 60, 60, 600, {1}},
+        {"a 60 Hz display that is a little slow is followed", 59.94, 60, 599, {1}},
+        {"a 60.5 Hz display is followed", 60.5, 60, 605, {1}},
+        {"a 50 Hz display shows a frame at every refresh", 50, 60, 500, {1}},
+        {"30 frames a second on 144 Hz", 144, 30, 300, {4, 5}},
+        {"the display's pace at 144 Hz", 144, PaceOfDisplay, 1440, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Woken woken = WokenForTenSeconds(c.hz, c.pace);
+        EXPECT_LE(woken.frames, c.frames + 2);
+        EXPECT_GE(woken.frames + 2, c.frames);
+        EXPECT_EQ(woken.refreshesApart, c.refreshesApart);
+    }
+}
+
 }  // namespace
-#endif

@@ -65,6 +65,12 @@ std::string ConsoleText(HANDLE screen) {
     return text;
 }
 
+long PeakWorkingSetKiB(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (!GetProcessMemoryInfo(process, &memory, sizeof memory)) return 0;
+    return static_cast<long>(memory.PeakWorkingSetSize / 1024);
+}
+
 HANDLE OpenOutput(const std::string& path, SECURITY_ATTRIBUTES& inherit) {
     return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -88,13 +94,17 @@ WindowsRun RunWindowsProcess(const std::string& exe, const std::vector<std::stri
     std::wstring dir = Wide(workDir);
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                        workDir.empty() ? nullptr : dir.c_str(), &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        // The peak is read while the process runs as well as after: wine
+        // knows an ended process's memory only until its host process is gone.
+        bool ended = false;
+        while (!ended) {
+            ended = WaitForSingleObject(process.hProcess, 20) != WAIT_TIMEOUT;
+            const long peak = PeakWorkingSetKiB(process.hProcess);
+            if (peak > run.peakKiB) run.peakKiB = peak;
+        }
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         run.exitCode = static_cast<int>(code);
-        PROCESS_MEMORY_COUNTERS memory{};
-        if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
-            run.peakKiB = static_cast<long>(memory.PeakWorkingSetSize / 1024);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }

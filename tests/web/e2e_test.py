@@ -11,6 +11,9 @@ the native headless build:
 - Esc ends the program and the page says so;
 - each key script played on the page's virtual clock gives the native
   trace byte for byte, the same captured pixels and the same exit status;
+- on a display faster than 60 Hz (animation frames at 144 and 240 Hz from a
+  stand-in for requestAnimationFrame) the trace's clock shows 60 steps a
+  second, and with fps=display one a refresh;
 - leaving the page holds the frames and coming back goes on; a broken
   bitmap shows the error box, a modal dialog, whose button ends the run;
 - no page error and no console error throughout.
@@ -218,6 +221,58 @@ BREAK_BITMAP = """
 """
 
 
+# Animation frames at HZ instead of the display's: callbacks run at each
+# tick of a refresh grid from a timer, given the tick's time, as a browser
+# on a display of that rate would.
+FAKE_REFRESH = """
+(() => {
+  const period = 1000 / HZ, origin = performance.now();
+  let waiting = new Map(), nextId = 1, lastTick = 0;
+  window.requestAnimationFrame = (callback) => { waiting.set(nextId, callback); return nextId++; };
+  window.cancelAnimationFrame = (id) => { waiting.delete(id); };
+  function refresh() {
+    // A timer counts whole milliseconds: it may wake before the next tick.
+    const tick = Math.floor((performance.now() - origin) / period);
+    if (tick > lastTick) {
+      lastTick = tick;
+      const due = waiting;
+      waiting = new Map();
+      due.forEach((callback) => callback(origin + tick * period));
+    }
+    setTimeout(refresh, Math.max(0, Math.ceil(origin + (tick + 1) * period - performance.now())));
+  }
+  setTimeout(refresh, period);
+})();
+"""
+
+
+def steps_a_second(browser, base, hz, query=""):
+    """The scene's steps a second by the trace's clock, over three seconds
+    of a live page whose animation frames come at hz."""
+    hook = browser.page("Page.addScriptToEvaluateOnNewDocument",
+                        {"source": FAKE_REFRESH.replace("HZ", str(hz))})["identifier"]
+    try:
+        mark = browser.navigate(base + "?trace" + query)
+        time.sleep(4.5)
+        ticks = [json.loads(line)["tick"] for line in browser.console_lines(mark) if line.startswith("{")]
+        browser.key("rawKeyDown", "Escape", "Escape", 27)
+        browser.key("keyUp", "Escape", "Escape", 27)
+        wait_for_exit(browser, mark, 30)
+    finally:
+        browser.page("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook})
+    # The last three seconds: the first is the page's start.
+    last = [t for t in ticks if t >= ticks[-1] - 3000]
+    return (len(last) - 1) * 1000 / max(last[-1] - last[0], 1)
+
+
+def check_pace(browser, base):
+    for hz in (144, 240):
+        steps = steps_a_second(browser, base, hz)
+        check(58 <= steps <= 62, "animation frames at %d Hz: %.1f steps a second by the trace's clock" % (hz, steps))
+    steps = steps_a_second(browser, base, 144, "&fps=display")
+    check(steps >= 100, "animation frames at 144 Hz with fps=display: one step a refresh (%.1f a second)" % steps)
+
+
 def frames_shown(browser):
     return browser.evaluate("window.Module && Module.lumaris ? Module.lumaris.stats.frames : 0")
 
@@ -404,6 +459,7 @@ def main():
         told = browser.evaluate("document.getElementById('overlay').textContent")
         check(told == "Ship lost\nEnter: play again   Esc: quit", "the round's end is told over the picture: %r" % told)
 
+        check_pace(browser, base)
         check_waits(browser, base, "the page")
         problems = browser.problems()
         check(not problems, "no page error or console error" + ("" if not problems else ": " + "; ".join(problems[:5])))

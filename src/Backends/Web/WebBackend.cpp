@@ -9,6 +9,7 @@
 
 #include "Backends/Web/WebKeys.h"
 #include "Platform/DisplayHold.h"
+#include "Platform/FramePacer.h"
 #include "Platform/KeyMessage.h"
 #include "Platform/Signals.h"
 #include "Platform/VirtualKeys.h"
@@ -54,34 +55,41 @@ EM_JS(void, lumaris_web_put_frame, (const uint8_t* rgba, int width, int height),
     Module.lumaris.stats.putMs += performance.now() - started;
 });
 
-// Until the next animation frame (the display's refresh). A hidden page gets
-// none, so a timer ends the wait too. The time between the end of one wait and
-// the start of the next is the frame's work, kept for the page's statistics.
-EM_ASYNC_JS(void, lumaris_web_wait_frame, (), {
+// Until the next animation frame (the display's refresh): its time in
+// milliseconds, or -1 when the timer ended the wait (a hidden page gets no
+// animation frames). The time from the end of a frame's last wait to the
+// start of the next frame's first (workDone) is the frame's work, kept for
+// the page's statistics.
+EM_ASYNC_JS(double, lumaris_web_wait_frame, (int workDone), {
     var stats = Module.lumaris.stats;
-    var started = performance.now();
-    if (stats.wokeAt !== null) {
-        var busy = started - stats.wokeAt;
+    if (workDone && stats.wokeAt !== null) {
+        var busy = performance.now() - stats.wokeAt;
         stats.frames++;
         stats.busyMs += busy;
         if (busy > stats.maxBusyMs) stats.maxBusyMs = busy;
     }
-    await new Promise(function(resolve) {
+    var at = await new Promise(function(resolve) {
         var done = false;
-        requestAnimationFrame(function(at) {
+        requestAnimationFrame(function(time) {
             if (done) return;
             done = true;
-            if (stats.shown++ == 0) stats.firstShownAt = at;
-            stats.lastShownAt = at;
-            resolve();
+            resolve(time);
         });
         setTimeout(function() {
             if (done) return;
             done = true;
-            resolve();
+            resolve(-1);
         }, 250);
     });
     stats.wokeAt = performance.now();
+    return at;
+});
+
+// The animation frame at this time shows the frame.
+EM_JS(void, lumaris_web_frame_shown, (double at), {
+    var stats = Module.lumaris.stats;
+    if (stats.shown++ == 0) stats.firstShownAt = at;
+    stats.lastShownAt = at;
 });
 
 // Until a page event arrives or the time is up.
@@ -178,6 +186,20 @@ namespace Platform {
 namespace {
 
 constexpr HWND TheWindow = OneWindow;
+
+// The page's clock in nanoseconds. The page cannot sleep: its frames wait
+// for animation frames (FramePacer::RefreshShowsFrame), never on this.
+class PageClock final : public PacerClock {
+public:
+    uint64_t Now() override { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
+    uint64_t Frequency() override { return 1'000'000'000; }
+    void SleepUntil(uint64_t) override {}
+};
+
+PacerClock& TheClock() {
+    static PageClock clock;
+    return clock;
+}
 constexpr int WaitSliceMs = 100;
 // While the display is lost no frame paces the loop: it looks for events at
 // about the display's rate instead of spinning.
@@ -186,7 +208,7 @@ constexpr int LostDisplayPollMs = 16;
 }  // namespace
 
 struct WebBackend::Impl {
-    Impl();
+    explicit Impl(int32_t fps);
     ~Impl();
 
     // --- page events
@@ -199,6 +221,7 @@ struct WebBackend::Impl {
 
     // --- the display
     void LoseDisplay();
+    void WaitForFramesTurn();
 
     std::deque<TMsg> posted;  // PostMessage: taken before any event
     std::deque<TMsg> events;  // page events not taken yet
@@ -211,6 +234,9 @@ struct WebBackend::Impl {
     // full screen is on the desktop, so leaving the front always loses it.
     DisplayHold hold;
     bool dialogOpen = false;
+    // Animation frames come at the display's refresh, whatever it is: the
+    // pacer lets the early ones go by, so the scene keeps its own pace.
+    FramePacer pacer{TheClock()};
 };
 
 // --- page events -------------------------------------------------------------------
@@ -239,8 +265,9 @@ const char* const PageWindow = EMSCRIPTEN_EVENT_TARGET_WINDOW;
 
 }  // namespace
 
-WebBackend::Impl::Impl() {
+WebBackend::Impl::Impl(int32_t fps) {
     lumaris_web_init();
+    pacer.StartAtRefreshes(fps);
     emscripten_set_keydown_callback(PageWindow, this, true, OnKeyEvent);
     emscripten_set_keyup_callback(PageWindow, this, true, OnKeyEvent);
     emscripten_set_blur_callback(PageWindow, this, true, OnFocusEvent);
@@ -298,9 +325,23 @@ void WebBackend::Impl::Queue(const TMsg& msg) {
 
 void WebBackend::Impl::LoseDisplay() { hold.Lose(true); }
 
+// The pacer's clock counts nanoseconds; an animation frame's time is the
+// page's clock (performance.now()) in milliseconds.
+void WebBackend::Impl::WaitForFramesTurn() {
+    constexpr double TicksPerMs = 1e6;
+    for (bool workDone = true;; workDone = false) {
+        const double at = lumaris_web_wait_frame(workDone ? 1 : 0);
+        if (at < 0) return;  // no animation frames: the timer paces the hidden page
+        if (pacer.RefreshShowsFrame(static_cast<uint64_t>(at * TicksPerMs))) {
+            lumaris_web_frame_shown(at);
+            return;
+        }
+    }
+}
+
 // --- the interface ---------------------------------------------------------------
 
-WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {}
+WebBackend::WebBackend(int32_t fps) : impl_(std::make_unique<Impl>(fps)) {}
 
 WebBackend::~WebBackend() = default;
 
@@ -401,7 +442,7 @@ void WebBackend::Present(const DisplayFrame& frame, bool wait) {
         impl_->notice = notice;
         lumaris_web_set_notice(notice);
     }
-    if (wait) lumaris_web_wait_frame();
+    if (wait) impl_->WaitForFramesTurn();
 }
 
 void ReportProgramEnd(int status) { lumaris_web_program_end(status); }

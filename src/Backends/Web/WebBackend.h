@@ -1,12 +1,14 @@
 #pragma once
 // The web backend: the form's window is the page's 640 x 480 canvas, scaled
 // to fit with its proportions kept; keys, focus and visibility come from the
-// page's events; frames are paced by the browser's animation frames; the
-// message box is a modal HTML dialog; the beep is played through Web Audio.
+// page's events; frames are shown at the browser's animation frames, as many
+// a second as the pace asks whatever the display's refresh; the message box
+// is a modal HTML dialog; the beep is played through Web Audio.
 // Built with Asyncify, so every wait here hands control back to the browser
 // and the message loop above runs exactly as on the desktop.
 // Only this backend includes emscripten's headers; this header does not.
 
+#include <cstdint>
 #include <memory>
 
 #include "Platform/Backends.h"
@@ -15,7 +17,8 @@ namespace Platform {
 
 class WebBackend final : public SystemBackend, public DisplayBackend {
 public:
-    WebBackend();
+    // fps: frames a second, or 0 (PaceOfDisplay) for one a refresh.
+    explicit WebBackend(int32_t fps = 60);
     ~WebBackend() override;
 
     // --- SystemBackend
