@@ -42,11 +42,11 @@ struct PlainMove {
     void operator()(uint8_t* to, const uint8_t* from, size_t n) const { std::memcpy(to, from, n); }
 };
 
-#ifdef LUMARIS_X86_MOVES
 // A library memcpy picks its way by the length on every call, which costs
-// as much as the move itself for the few hundred bytes of a sprite's run.
-// These move a run in vectors, the last one ending on the run's last byte:
-// some bytes are written twice, none outside the run.
+// as much as the move itself for the few hundred bytes of a sprite's run
+// (in WebAssembly each is a call out of the module). These move a run in
+// vectors, the last one ending on the run's last byte: some bytes are
+// written twice, none outside the run.
 
 // Two moves of N bytes, the second ending on byte n - 1: any n in [N, 2N].
 template <size_t N>
@@ -72,6 +72,22 @@ __attribute__((always_inline)) inline void MoveShort(uint8_t* to, const uint8_t*
         to[0] = from[0];
 }
 
+#if defined(__wasm_simd128__) || defined(__ARM_NEON)
+#define LUMARIS_VECTOR16_MOVES 1
+// In 16-byte moves, which the compiler makes vector loads and stores.
+struct Vector16Move {
+    void operator()(uint8_t* to, const uint8_t* from, size_t n) const {
+        if (n < 32) {
+            MoveShort(to, from, n);
+            return;
+        }
+        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    }
+};
+#endif
+
+#ifdef LUMARIS_X86_MOVES
 struct Avx2Move {
     __attribute__((target("avx2"))) void operator()(uint8_t* to, const uint8_t* from, size_t n) const {
         if (n < 32) {
@@ -98,7 +114,9 @@ bool HasAvx2() {
 #endif
 
 KeyRuns::Kernel Fastest() {
-    return KeyRuns::KernelRuns(KeyRuns::Kernel::Avx2) ? KeyRuns::Kernel::Avx2 : KeyRuns::Kernel::Plain;
+    for (KeyRuns::Kernel kernel : {KeyRuns::Kernel::Avx2, KeyRuns::Kernel::Vector16})
+        if (KeyRuns::KernelRuns(kernel)) return kernel;
+    return KeyRuns::Kernel::Plain;
 }
 
 uint32_t PixelValue(const uint8_t* p) {
@@ -144,6 +162,11 @@ bool KeyRuns::KernelRuns(Kernel kernel) {
 #else
         case Kernel::Avx2: return false;
 #endif
+#ifdef LUMARIS_VECTOR16_MOVES
+        case Kernel::Vector16: return true;
+#else
+        case Kernel::Vector16: return false;
+#endif
     }
     return false;
 }
@@ -158,6 +181,9 @@ void KeyRuns::Packed::CopyWith(Kernel kernel, const Area& clip, uint8_t* origin,
     switch (kernel) {
 #ifdef LUMARIS_X86_MOVES
         case Kernel::Avx2: CopyAvx2(Rows(), clip, origin, pitch); return;
+#endif
+#ifdef LUMARIS_VECTOR16_MOVES
+        case Kernel::Vector16: CopyRuns(Rows(), clip, origin, pitch, Vector16Move{}); return;
 #endif
         default: CopyRuns(Rows(), clip, origin, pitch, PlainMove{}); return;
     }

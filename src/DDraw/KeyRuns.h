@@ -35,6 +35,8 @@ public:
     enum class Kernel {
         Plain,  // one memcpy a run: every processor
         Avx2,   // 32-byte moves, a run's last one ending on its last byte
+        // 16-byte moves so, where vectors are that wide (WebAssembly SIMD, NEON)
+        Vector16,
     };
     static bool KernelRuns(Kernel kernel);
 

@@ -84,7 +84,7 @@ TEST(KeyRunsTest, EveryKernelCopiesExactlyTheOpaquePixels) {
         {"no rows", {0, 0, 320, 26}, {0, 4, 320, 4}},
     };
     const size_t pitch = sheet.width * 3 + 40;
-    for (KeyRuns::Kernel kernel : {KeyRuns::Kernel::Plain, KeyRuns::Kernel::Avx2}) {
+    for (KeyRuns::Kernel kernel : {KeyRuns::Kernel::Plain, KeyRuns::Kernel::Avx2, KeyRuns::Kernel::Vector16}) {
         if (!KeyRuns::KernelRuns(kernel)) continue;
         for (const Case& c : cases) {
             KeyRuns keyRuns;

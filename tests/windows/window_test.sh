@@ -8,7 +8,7 @@
 # settings file) and F11 switch to full screen and back; PrintScreen saves
 # the frame shown into the Pictures folder, equal to its capture; Pause stops
 # the frames with "Paused" over the picture only, and Pause again goes on;
-# Enter after the ship is lost begins a new round; a resized window fits the picture to it; Esc ends the run; a bad settings
+# Enter after the ship is lost begins a new round; a resized or maximised window fits the picture to it; Esc ends the run; a bad settings
 # line is said in a box; the recording made in the window replays headless
 # on Linux to the identical trace. A second run opens where the first ended,
 # paced at --fps 30, with --integer-scale's picture at 1:1 in the middle, and
@@ -34,6 +34,10 @@ sed '/<keybind key="Print">/,/<\/keybind>/d' /etc/xdg/openbox/rc.xml >"$work/ope
 openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
+# A wine server started without a display (the stage's, for the suite) keeps
+# a monitor of 1024 x 768 for every program: this one starts anew here and
+# takes the X screen's.
+wineserver -k 2>/dev/null || true
 
 # Built for the desktop (Explorer opens no console beside it), the program
 # still writes to the console it was started from; wine shows a console only
@@ -102,6 +106,10 @@ xdotool key F9
 sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 1024 ] || fail "F9: ${WIDTH}x$HEIGHT, not the whole screen"
+# Full screen, 640 x 480 fits 1280 x 1024 at twice its size, between bars.
+full_before=$(lines "$work/window.jsonl")
+import -window "$window" "$work/full.png"
+full_after=$(lines "$work/window.jsonl")
 xdotool key F11
 sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -151,12 +159,38 @@ lightest() { convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:; }
   fail "no black bars beside the fitted picture"
 [ "$(lightest "$work/resized.png" 800x600+100+0)" != 0 ] || fail "no picture in the resized window"
 
+# Maximised (openbox: a double click on the title bar), the picture fits the
+# screen between bars; restored, the window is as it was, and that is what
+# is remembered.
+xdotool mousemove --window "$window" 300 -8 click --repeat 2 --delay 80 1
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -gt 1200 ] && [ "$HEIGHT" -gt 900 ] || fail "not maximised: ${WIDTH}x$HEIGHT"
+import -window "$window" "$work/maximised.png"
+# The picture as large as fits with its proportions; black where it is not.
+if [ $((WIDTH * 3)) -le $((HEIGHT * 4)) ]; then w=$WIDTH h=$((WIDTH * 3 / 4)); else w=$((HEIGHT * 4 / 3)) h=$HEIGHT; fi
+x=$(((WIDTH - w) / 2)) y=$(((HEIGHT - h) / 2))
+[ $((x + y)) -gt 4 ] || fail "no bars to look at in a ${WIDTH}x$HEIGHT window"
+bars_black() {
+  if [ "$y" -gt 1 ]; then
+    [ "$(lightest "$1" "${WIDTH}x$((y - 1))+0+0")" = 0 ] && [ "$(lightest "$1" "${WIDTH}x$((y - 1))+0+$((y + h + 1))")" = 0 ]
+  else
+    [ "$(lightest "$1" "$((x - 1))x$HEIGHT+0+0")" = 0 ] && [ "$(lightest "$1" "$((x - 1))x$HEIGHT+$((x + w + 1))+0")" = 0 ]
+  fi
+}
+bars_black "$work/maximised.png" && [ "$(lightest "$work/maximised.png" "${w}x$h+$x+$y")" != 0 ] ||
+  fail "the maximised window does not fit the picture between bars"
+xdotool mousemove --window "$window" 300 -8 click --repeat 2 --delay 80 1
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 600 ] || fail "restored to ${WIDTH}x$HEIGHT, not 1000x600"
+
 xdotool key Escape
 wait "$program" || fail "the run did not end well with Esc: status $?: $(cat "$work/run.out")"
 
 grep -q 'Right' "$work/rec.keys" && grep -q 'Ctrl' "$work/rec.keys" && grep -q 'Up' "$work/rec.keys" ||
   fail "the keys did not reach the ship: $(grep -v '^#' "$work/rec.keys" | awk '{print $2}' | sort -u | tr '\n' ' ')"
-frames=$(seq -s, $((before - 1)) $((after + 1))),$shot_frame,$paused_at
+frames=$(seq -s, $((before - 1)) $((after + 1))),$(seq -s, $((full_before - 1)) $((full_after + 1))),$shot_frame,$paused_at
 "$native" --headless --input "$work/rec.keys" --trace "$work/replay.jsonl" --capture "$work/replay" \
   --capture-frames "$frames"
 cmp "$work/window.jsonl" "$work/replay.jsonl" || fail "the replay's trace differs from the window's"
@@ -167,6 +201,15 @@ for frame in $(seq $((before - 1)) $((after + 1))); do
 done
 [ -n "$shown" ] || fail "the window's pixels equal no capture of frames $frames"
 capture() { printf '%s/replay/%06d.png' "$work" "$1"; }
+convert "$work/full.png" -crop 1280x960+0+32 +repage rgb:"$work/full.rgb"
+doubled=""
+for frame in $(seq $((full_before - 1)) $((full_after + 1))); do
+  [ -f "$(capture "$frame")" ] && cmp -s "$work/full.rgb" <(convert "png:$(capture "$frame")" -scale 200% rgb:-) &&
+    doubled=$frame
+done
+[ -n "$doubled" ] && [ "$(lightest "$work/full.png" 1280x32+0+0)" = 0 ] &&
+  [ "$(lightest "$work/full.png" 1280x32+0+992)" = 0 ] ||
+  fail "full screen does not show the picture at twice its size between bars"
 cmp -s <(convert "png:$shot" rgb:-) <(convert "png:$(capture "$shot_frame")" rgb:-) ||
   fail "the screenshot differs from the capture of frame $shot_frame"
 # "Paused" (with the round's lines and the screenshot's notice) differs from
@@ -218,8 +261,8 @@ unpaced=$(pace "$work/unpaced.jsonl")
 [ "$unpaced" -lt 100 ] || fail "--no-vsync gave frames $((unpaced / 10)).$((unpaced % 10)) ms apart"
 
 echo "window under wine: keys reached the ship, frame $shown read back from the screen equals its capture," \
-  "F9 (rebound), F11, PrintScreen (frame $shot_frame), Pause, Enter (after frame $lost_at), resizing and Esc" \
-  "work, a bad settings line" \
-  "shows a box, the place is remembered, --integer-scale showed frame $whole at 1:1, frames" \
-  "$((tenths / 10)).$((tenths % 10)) ms apart at --fps 30 and $((unpaced / 10)).$((unpaced % 10)) ms with" \
-  "--no-vsync, $(lines "$work/window.jsonl") frames replayed headless to the identical trace"
+  "F9 (rebound), F11 (full screen shows frame $doubled at twice its size), PrintScreen (frame $shot_frame), Pause, Enter (after frame $lost_at), resizing," \
+  "maximising and Esc work, a bad settings line shows a box, the place is remembered, --integer-scale" \
+  "showed frame $whole at 1:1, frames $((tenths / 10)).$((tenths % 10)) ms apart at --fps 30 and" \
+  "$((unpaced / 10)).$((unpaced % 10)) ms with --no-vsync, $(lines "$work/window.jsonl") frames replayed" \
+  "headless to the identical trace"
