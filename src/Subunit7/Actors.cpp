@@ -27,15 +27,17 @@ public:
         : x_(object.X), y_(object.Y), width_(object.Width), height_(object.Height) {}
 
     // Whether either point lies on the box.
-    bool OnBox(const TActor& box) const { return OnBox(box, x_, y_) | OnBox(box, x_ + width_, y_ + height_); }
+    bool OnBox(const TActor& box) const {
+        return static_cast<int>(OnBox(box, x_, y_)) | static_cast<int>(OnBox(box, x_ + width_, y_ + height_));
+    }
     // True whenever OnBox is: along each axis the two points lie a size apart,
     // so a box that holds one of them holds the first point once the box is
     // stretched by that size on the side the second lies. One unsigned
     // comparison an axis tests a span of positive length; an empty box may
     // pass, and the exact test then refuses it.
     bool CloseTo(const TActor& box) const {
-        return (static_cast<uint64_t>(x_ + Positive(width_) - box.X) <
-                static_cast<uint64_t>(box.Width + Magnitude(width_))) &
+        return static_cast<int>(static_cast<uint64_t>(x_ + Positive(width_) - box.X) <
+                                static_cast<uint64_t>(box.Width + Magnitude(width_))) &
                (static_cast<uint64_t>(y_ + Positive(height_) - box.Y) <
                 static_cast<uint64_t>(box.Height + Magnitude(height_)));
     }
