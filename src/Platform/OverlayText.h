@@ -5,7 +5,9 @@
 // captures and traces never hold them.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -14,5 +16,12 @@ inline constexpr uint32_t NoticeMs = 3000;
 
 // The lines joined with "\n"; "" when there is nothing to show.
 std::string OverlayText(bool paused, const std::string& sceneText, const std::string& noticeText);
+
+// The line (UTF-8) in pieces that each measure at most maxWidth by widthOf,
+// so a long path fits over the picture whole: broken after a blank or a
+// folder's separator where one fits, else between two characters. A piece
+// holds one character at least, and loses the blanks it ends in.
+std::vector<std::string> BreakLine(const std::string& line, int maxWidth,
+                                   const std::function<int(const std::string&)>& widthOf);
 
 }  // namespace Platform

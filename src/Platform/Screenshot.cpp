@@ -46,7 +46,12 @@ int WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 std::string PicturesDirectory() {
     std::string folder = UserPicturesFolder();
-    return folder.empty() ? "." : folder;
+    if (!folder.empty()) return folder;
+    // The whole path, so the notice says where the file went: a program
+    // started from a desktop has no terminal whose folder a player knows.
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? "." : Utf8Of(here);
 }
 
 std::string ScreenshotPath(const std::string& dir, std::time_t when, int n) {

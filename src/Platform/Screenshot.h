@@ -19,7 +19,7 @@
 namespace Platform {
 
 // The user's pictures folder (Host/Host.h says which that is on each host),
-// else the current directory.
+// else the current directory's whole path ("." only when it has none).
 std::string PicturesDirectory();
 
 // dir/lumaris-YYYYMMDD-HHMMSS.png in local time (with the host's separator),

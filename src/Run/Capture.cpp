@@ -9,13 +9,12 @@
 #include "Formats/Png.h"
 #include "Host/Host.h"
 #include "Run/FileLock.h"
-#include "Run/RoundNotice.h"
 
 namespace Run {
 
 CapturingDisplay::CapturingDisplay(Platform::DisplayBackend& display, std::string dir, std::set<uint32_t> frames,
-                                   Platform::FrameSink* video)
-    : display_(display), dir_(std::move(dir)), frames_(std::move(frames)), video_(video) {}
+                                   Platform::FrameSink* video, const Platform::KeyBindings& keys)
+    : display_(display), dir_(std::move(dir)), frames_(std::move(frames)), video_(video), notices_(keys) {}
 
 CapturingDisplay::~CapturingDisplay() {
     if (dirFd_ >= 0) ::close(dirFd_);
@@ -40,7 +39,7 @@ void CapturingDisplay::Present(const Platform::DisplayFrame& frame, bool wait) {
     }
     // The round's end is told over the shown picture only.
     Platform::DisplayFrame shown = frame;
-    if (MainUnt7::Basic != nullptr) shown.overlay = RoundNotice(MainUnt7::Basic->Round);
+    if (MainUnt7::Basic != nullptr) shown.overlay = notices_.For(MainUnt7::Basic->Round);
     display_.Present(shown, wait);
 }
 

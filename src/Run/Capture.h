@@ -11,15 +11,18 @@
 
 #include "Platform/Backends.h"
 #include "Platform/FrameSink.h"
+#include "Platform/KeyBindings.h"
+#include "Run/RoundNotice.h"
 
 namespace Run {
 
 class CapturingDisplay final : public Platform::DisplayBackend {
 public:
     // dir empty: no captures; frames empty: every frame. video, when set,
-    // gets each frame the first time it is presented.
+    // gets each frame the first time it is presented. A round's end is told
+    // over the shown picture with the keys bound to play again and to quit.
     CapturingDisplay(Platform::DisplayBackend& display, std::string dir, std::set<uint32_t> frames,
-                     Platform::FrameSink* video = nullptr);
+                     Platform::FrameSink* video = nullptr, const Platform::KeyBindings& keys = Platform::KeyBindings());
     ~CapturingDisplay() override;
     CapturingDisplay(const CapturingDisplay&) = delete;
     CapturingDisplay& operator=(const CapturingDisplay&) = delete;
@@ -60,6 +63,7 @@ private:
     int dirFd_ = -1;
     Platform::FrameSink* video_;
     uint32_t lastVideoFrame_ = 0;
+    RoundNotices notices_;
 };
 
 }  // namespace Run

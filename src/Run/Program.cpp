@@ -72,7 +72,8 @@ struct Outputs {
 
 int RunProgram(const Options& options, const KeyScript* input, const Backends& backends, const std::string& exeName,
                MainUnt7::FrameObserver* watcher, RunSummary* summary) {
-    CapturingDisplay display(*backends.display, options.captureDir, options.captureFrames, backends.video);
+    CapturingDisplay display(*backends.display, options.captureDir, options.captureFrames, backends.video,
+                             options.keys);
     Journal journal(*backends.system, options, input);
     TraceWriter trace(journal);
     RunCourse course(journal, options.frames, input, &display);

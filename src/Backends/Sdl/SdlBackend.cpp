@@ -538,7 +538,7 @@ void SdlBackend::Impl::DrawText() {
     if (!noticeText.empty() && static_cast<int32_t>(SDL_GetTicks() - noticeUntilMs) >= 0) noticeText.clear();
     const std::string text = OverlayText(paused, sceneText, noticeText);
     if (text.empty()) return;
-    presenter.DrawOverlay(textBox.Render(text), textBox.Generation());
+    presenter.DrawOverlay(textBox.Render(text, presenter.PictureWidth()), textBox.Generation());
 }
 
 // The window system lost what the window showed: show the last picture

@@ -59,6 +59,7 @@ public:
     // Shows what was drawn.
     void Show();
     bool HasPicture() const { return hasPicture_; }
+    int32_t PictureWidth() const { return width_; }
 
 private:
     bool CreateTexture(bool redLow);

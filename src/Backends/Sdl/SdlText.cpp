@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "Platform/OverlayText.h"
+
 namespace Platform::Sdl {
 
 namespace {
@@ -55,25 +57,31 @@ bool TextBox::OpenFont() {
     return true;
 }
 
-SDL_Surface* TextBox::Render(const std::string& text) {
-    if (text == text_) return surface_;
+SDL_Surface* TextBox::Render(const std::string& text, int pictureWidth) {
+    if (text == text_ && pictureWidth == pictureWidth_) return surface_;
     text_ = text;
+    pictureWidth_ = pictureWidth;
     if (surface_ != nullptr) SDL_FreeSurface(surface_);
-    surface_ = text.empty() || !OpenFont() ? nullptr : Compose(text);
+    surface_ = text.empty() || !OpenFont() ? nullptr : Compose(text, pictureWidth);
     ++generation_;
     return surface_;
 }
 
-SDL_Surface* TextBox::Compose(const std::string& text) {
+SDL_Surface* TextBox::Compose(const std::string& text, int pictureWidth) {
+    const auto widthOf = [this](const std::string& piece) {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(font_, piece.c_str(), &w, &h) == 0 ? w : 0;
+    };
     std::vector<SDL_Surface*> rendered;
     int width = 0, height = 0;
-    for (const std::string& line : LinesOf(text)) {
-        SDL_Surface* one = TTF_RenderUTF8_Blended(font_, line.c_str(), TextColor);
-        if (one == nullptr) continue;
-        width = std::max(width, one->w);
-        height += one->h + (rendered.empty() ? 0 : LineGap);
-        rendered.push_back(one);
-    }
+    for (const std::string& line : LinesOf(text))
+        for (const std::string& piece : BreakLine(line, pictureWidth - 2 * Padding, widthOf)) {
+            SDL_Surface* one = TTF_RenderUTF8_Blended(font_, piece.c_str(), TextColor);
+            if (one == nullptr) continue;
+            width = std::max(width, one->w);
+            height += one->h + (rendered.empty() ? 0 : LineGap);
+            rendered.push_back(one);
+        }
     SDL_Surface* box = nullptr;
     if (!rendered.empty())
         box =

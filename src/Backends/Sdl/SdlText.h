@@ -1,8 +1,9 @@
 #pragma once
 // Lines of text over the picture (a round's end, "Paused", a saved
 // screenshot's path): drawn with SDL_ttf in a dark box, at the picture's own
-// size, into a surface the presenter scales with the picture. Only what is
-// shown gets it: the frames, captures and traces never hold it.
+// size, into a surface the presenter scales with the picture; a line wider
+// than the picture is broken (Platform/OverlayText.h). Only what is shown
+// gets it: the frames, captures and traces never hold it.
 
 #include <string>
 
@@ -21,19 +22,21 @@ public:
     TextBox(const TextBox&) = delete;
     TextBox& operator=(const TextBox&) = delete;
 
-    // The lines of text ("\n" between them) as a surface with alpha, or null
-    // for none or when no font can be had; kept until the text changes.
-    SDL_Surface* Render(const std::string& text);
+    // The lines of text ("\n" between them) as a surface with alpha no wider
+    // than the picture, or null for none or when no font can be had; kept
+    // until the text or the width changes.
+    SDL_Surface* Render(const std::string& text, int pictureWidth);
     // Changes each time Render makes a new surface.
     unsigned Generation() const { return generation_; }
 
 private:
     bool OpenFont();
-    SDL_Surface* Compose(const std::string& text);
+    SDL_Surface* Compose(const std::string& text, int pictureWidth);
 
     TTF_Font* font_ = nullptr;
     bool fontFailed_ = false;
     std::string text_;
+    int pictureWidth_ = 0;
     SDL_Surface* surface_ = nullptr;
     unsigned generation_ = 0;
 };

@@ -403,7 +403,7 @@ TEST(SdlBackendTest, ScreenshotsGoToThePicturesFolderWithANameOfTheirOwn) {
         {"then the user's folders", nullptr, UserDirs::NamesBilder, true, home.File("Bilder")},
         {"a folder that is not there is passed over", "Missing", UserDirs::NamesBilder, true, home.File("Bilder")},
         {"then ~/Pictures", nullptr, UserDirs::None, true, home.File("Pictures")},
-        {"else here", nullptr, UserDirs::None, false, "."},
+        {"else here, by its whole path", nullptr, UserDirs::None, false, std::filesystem::current_path().string()},
         // Not waited on, not read without end: passed over.
         {"a FIFO nobody writes", nullptr, UserDirs::Fifo, true, home.File("Pictures")},
         {"a link to /dev/zero", nullptr, UserDirs::DevZero, true, home.File("Pictures")},
