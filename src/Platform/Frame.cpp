@@ -1,5 +1,7 @@
 #include "Platform/Frame.h"
 
+#include <cstring>
+
 namespace Platform {
 
 bool DisplayFrame::Usable() const {
@@ -32,6 +34,31 @@ void DisplayFrame::CopyChannels(uint8_t* target, size_t targetBytesPerPixel) con
             to[2] = from[blue];
         }
     }
+}
+
+bool KeptFrame::Keep(const DisplayFrame& frame) {
+    if (!frame.Usable()) {
+        Forget();
+        return false;
+    }
+    Resize(frame.width, frame.height, frame.redMask);
+    const size_t rowBytes = static_cast<size_t>(frame.width) * 3;
+    for (int32_t y = 0; y < frame.height; ++y)
+        std::memcpy(bytes_.data() + static_cast<size_t>(y) * rowBytes,
+                    frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch, rowBytes);
+    return true;
+}
+
+void KeptFrame::Resize(int32_t width, int32_t height, uint32_t redMask) {
+    bytes_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    width_ = width;
+    height_ = height;
+    redMask_ = redMask;
+}
+
+DisplayFrame KeptFrame::Frame() const {
+    if (!Held()) return DisplayFrame{};
+    return DisplayFrame{bytes_.data(), width_, height_, width_ * 3, redMask_};
 }
 
 }  // namespace Platform

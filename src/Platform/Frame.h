@@ -44,4 +44,24 @@ private:
     void CopyChannels(uint8_t* target, size_t targetBytesPerPixel) const;
 };
 
+// A shown picture kept past its Present (whose frame is gone after the
+// call), for a window that must show or save it again without a new frame.
+class KeptFrame {
+public:
+    // Copies the frame's rows (its overlay is not kept); false if not usable.
+    bool Keep(const DisplayFrame& frame);
+    // Room for a picture of that size and order, to be filled through Rows().
+    void Resize(int32_t width, int32_t height, uint32_t redMask);
+    uint8_t* Rows() { return bytes_.data(); }
+    void Forget() { width_ = 0; }
+    bool Held() const { return width_ > 0; }
+    DisplayFrame Frame() const;
+
+private:
+    std::vector<uint8_t> bytes_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    uint32_t redMask_ = RedHighMask;
+};
+
 }  // namespace Platform

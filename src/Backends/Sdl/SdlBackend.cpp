@@ -115,6 +115,8 @@ struct SdlBackend::Impl {
     void Present(const DisplayFrame& frame, bool wait);
     void Draw(const DisplayFrame& frame);
     void DrawText();
+    bool UpdateNotice();
+    void KeepShown(const DisplayFrame& frame);
     void Redraw();
     void ShowDesktop();
     void BringGameBack();
@@ -134,6 +136,7 @@ struct SdlBackend::Impl {
     std::optional<TMsg> TranslateWindowEvent(const SDL_WindowEvent& event);
     void HandleOwnKeys(const SDL_KeyboardEvent& key);
     void TogglePause();
+    void TakeScreenshot();
     TMsg KeyMessageOf(const SDL_KeyboardEvent& key);
     void QueuePadKeys(const SDL_Event& event);
     std::optional<TMsg> CloseMessage();
@@ -152,6 +155,7 @@ struct SdlBackend::Impl {
     std::optional<Uint32> placeAskedAtMs;  // windowPlace asked for, while the window's frame may be unknown
     bool screenshotWanted = false;         // PrintScreen: save the next frame shown
     bool paused = false;                   // Pause: frames stopped until Pause again
+    KeptFrame shown;                       // the last picture shown, while it may be needed again
     uint64_t framesPresented = 0;          // one a flip: the frame's number in a trace
 
     SDL_Window* window = nullptr;
@@ -526,19 +530,39 @@ void SdlBackend::Impl::Draw(const DisplayFrame& frame) {
     presenter.Upload(frame);
     presenter.Draw(style.color);
     sceneText = frame.overlay != nullptr ? frame.overlay : "";
+    UpdateNotice();
+    KeepShown(frame);
     DrawText();
 }
 
+// A paused window shows the last picture again (resized, or with a new
+// line over it) and PrintScreen saves it. The framebuffer's own picture
+// is read back at the pause, so a frame costs a copy only while text
+// covers that picture, or where a GPU's texture cannot be read.
+void SdlBackend::Impl::KeepShown(const DisplayFrame& frame) {
+    const bool covered = !OverlayText(paused, sceneText, noticeText).empty();
+    if (covered || !presenter.DrawsIntoFramebuffer())
+        shown.Keep(frame);
+    else
+        shown.Forget();
+}
+
 void SdlBackend::Impl::DrawText() {
-    // A screenshot saved since: its path is shown for a while.
+    const std::string text = OverlayText(paused, sceneText, noticeText);
+    if (text.empty()) return;
+    presenter.DrawOverlay(textBox.Render(text, presenter.PictureWidth()), textBox.Generation());
+}
+
+// A screenshot saved since: its path is shown for a while. True when the
+// notice changed.
+bool SdlBackend::Impl::UpdateNotice() {
+    const std::string before = noticeText;
     if (std::string said = screenshots.TakeNotice(); !said.empty()) {
         noticeText = said;
         noticeUntilMs = SDL_GetTicks() + NoticeMs;
     }
     if (!noticeText.empty() && static_cast<int32_t>(SDL_GetTicks() - noticeUntilMs) >= 0) noticeText.clear();
-    const std::string text = OverlayText(paused, sceneText, noticeText);
-    if (text.empty()) return;
-    presenter.DrawOverlay(textBox.Render(text, presenter.PictureWidth()), textBox.Generation());
+    return noticeText != before;
 }
 
 // The window system lost what the window showed: show the last picture
@@ -546,6 +570,8 @@ void SdlBackend::Impl::DrawText() {
 void SdlBackend::Impl::Redraw() {
     if (!presenter.IsOpen() || !WindowVisible()) return;
     ApplyScaling();
+    // The framebuffer may have a new size, or hold text over the picture.
+    if (paused && shown.Held()) presenter.Upload(shown.Frame());
     presenter.Draw(style.color);
     DrawText();
     if (Sdl::WindowStillThere()) presenter.Show();
@@ -626,6 +652,8 @@ void SdlBackend::Impl::PumpEvents() {
 // reflect every event in it.
 void SdlBackend::Impl::AfterPump() {
     if (std::optional<TMsg> msg = desktop.AfterEvents(SDL_GetTicks(), Seen())) events.push_back(*msg);
+    // No frame shows a screenshot's notice while paused.
+    if (paused && UpdateNotice()) Redraw();
     ApplyAskedPlace();
     UpdateKeyboardGrab();
 }
@@ -711,7 +739,7 @@ void SdlBackend::Impl::HandleOwnKeys(const SDL_KeyboardEvent& key) {
     if (key.repeat != 0) return;
     const std::optional<GameAction> action = options.keys.ActionOf(Sdl::KeyCodesOf(key.keysym).sided);
     if (action == GameAction::FullScreen) ToggleFullScreen();
-    if (action == GameAction::Screenshot) screenshotWanted = true;
+    if (action == GameAction::Screenshot) TakeScreenshot();
     if (action == GameAction::Pause) TogglePause();
 }
 
@@ -721,8 +749,18 @@ void SdlBackend::Impl::TogglePause() {
     TMsg change = paused ? desktop.Restored() : desktop.Paused();
     if (change.message != WM_SIZE) return;  // minimised already: nothing runs
     paused = !paused;
+    // Read back before "Paused" covers it.
+    if (paused && !shown.Held()) presenter.ReadBack(shown);
     events.push_back(change);
     Redraw();
+}
+
+// Paused, no frame comes to be saved: the picture shown is saved at once.
+void SdlBackend::Impl::TakeScreenshot() {
+    if (paused && shown.Held())
+        screenshots.Take(shown.Frame(), framesPresented);
+    else
+        screenshotWanted = true;
 }
 
 TMsg SdlBackend::Impl::KeyMessageOf(const SDL_KeyboardEvent& key) {

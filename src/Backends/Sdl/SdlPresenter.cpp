@@ -245,9 +245,53 @@ bool Presenter::DrawIntoWindowSurface(const DisplayFrame& frame, bool redLow) {
         if (scaled != 0) return false;
     }
     drawnSurface_ = surface;
+    drawnStaged_ = !direct;
+    drawnRedMask_ = frame.redMask;
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
     return true;
+}
+
+bool Presenter::ReadBack(KeptFrame& kept) const {
+    if (window_ == nullptr || renderer_ != nullptr || !hasPicture_) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_)
+        return false;
+    if (drawnStaged_) {
+        if (staging_ == nullptr) return false;
+        ReadBackFramebuffer(*staging_, kept);
+        return true;
+    }
+    if (!LayoutOf(surface->format->format)) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    ReadBackFramebuffer(*surface, kept);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
+// Each pixel of the picture from the middle of the place it was drawn at:
+// at a whole scale (and any enlargement by the nearest pixel) exactly it.
+void Presenter::ReadBackFramebuffer(const SDL_Surface& surface, KeptFrame& kept) const {
+    const Layout32 layout = *LayoutOf(surface.format->format);
+    const Rect place = &surface == staging_
+                           ? Rect{0, 0, width_, height_}
+                           : PictureRect(surface.w, surface.h, width_, height_, scaling_.wholeMultiples);
+    kept.Resize(width_, height_, drawnRedMask_);
+    const int red = RedByte(drawnRedMask_);
+    uint8_t* to = kept.Rows();
+    for (int32_t y = 0; y < height_; ++y) {
+        const int32_t row = place.y + static_cast<int32_t>((int64_t{2} * y + 1) * place.h / (int64_t{2} * height_));
+        const auto* line = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface.pixels) +
+                                                              static_cast<ptrdiff_t>(row) * surface.pitch);
+        for (int32_t x = 0; x < width_; ++x, to += 3) {
+            const int32_t column =
+                place.x + static_cast<int32_t>((int64_t{2} * x + 1) * place.w / (int64_t{2} * width_));
+            const uint32_t pixel = line[column];
+            to[red] = static_cast<uint8_t>(pixel >> layout.redShift);
+            to[1] = static_cast<uint8_t>(pixel >> layout.greenShift);
+            to[2 - red] = static_cast<uint8_t>(pixel >> layout.blueShift);
+        }
+    }
 }
 
 void Presenter::Draw(uint32_t color) {

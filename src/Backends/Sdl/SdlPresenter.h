@@ -39,6 +39,8 @@ public:
     bool Open(SDL_Window* window, bool vsync, std::string& why);
     void Close();
     bool IsOpen() const { return window_ != nullptr; }
+    // True when the picture goes straight into the window's framebuffer.
+    bool DrawsIntoFramebuffer() const { return renderer_ == nullptr; }
     // True when showing a frame waits for the display's refresh.
     bool WaitsForVsync() const { return waitsForVsync_; }
     const char* OutputName() const;
@@ -59,6 +61,11 @@ public:
     // Shows what was drawn.
     void Show();
     bool HasPicture() const { return hasPicture_; }
+    // The framebuffer path keeps no copy of the picture: this reads the one
+    // it drew back out of the framebuffer (or its staging copy) into kept,
+    // in the order it was given. Only right before text is drawn over it;
+    // false on a GPU renderer or when the framebuffer was replaced since.
+    bool ReadBack(KeptFrame& kept) const;
     int32_t PictureWidth() const { return width_; }
 
 private:
@@ -68,6 +75,7 @@ private:
     bool DrawIntoWindowSurface(const DisplayFrame& frame, bool redLow);
     void DrawTexture(uint32_t color);
     void FillWindowSurface(uint32_t color, const Rect* except);
+    void ReadBackFramebuffer(const SDL_Surface& surface, KeptFrame& kept) const;
     Rect OverlayPlace(const SDL_Surface& box, int32_t outputWidth, int32_t outputHeight) const;
 
     SDL_Window* window_ = nullptr;
@@ -89,6 +97,8 @@ private:
     SDL_Surface* drawnSurface_ = nullptr;
     int32_t drawnWidth_ = 0;
     int32_t drawnHeight_ = 0;
+    bool drawnStaged_ = false;     // drawn through staging_, which holds the picture unscaled
+    uint32_t drawnRedMask_ = 0;    // the order of the frame drawn
 };
 
 }  // namespace Platform::Sdl
