@@ -282,7 +282,7 @@ void Presenter::ReadBackFramebuffer(const SDL_Surface& surface, KeptFrame& kept)
     for (int32_t y = 0; y < height_; ++y) {
         const int32_t row = place.y + static_cast<int32_t>((int64_t{2} * y + 1) * place.h / (int64_t{2} * height_));
         const auto* line = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface.pixels) +
-                                                              static_cast<ptrdiff_t>(row) * surface.pitch);
+                                                             static_cast<ptrdiff_t>(row) * surface.pitch);
         for (int32_t x = 0; x < width_; ++x, to += 3) {
             const int32_t column =
                 place.x + static_cast<int32_t>((int64_t{2} * x + 1) * place.w / (int64_t{2} * width_));

@@ -97,8 +97,8 @@ private:
     SDL_Surface* drawnSurface_ = nullptr;
     int32_t drawnWidth_ = 0;
     int32_t drawnHeight_ = 0;
-    bool drawnStaged_ = false;     // drawn through staging_, which holds the picture unscaled
-    uint32_t drawnRedMask_ = 0;    // the order of the frame drawn
+    bool drawnStaged_ = false;   // drawn through staging_, which holds the picture unscaled
+    uint32_t drawnRedMask_ = 0;  // the order of the frame drawn
 };
 
 }  // namespace Platform::Sdl
