@@ -262,9 +262,10 @@ void SdlBackend::Impl::ChooseDisplay() {
 // The window opens where the last run in a window ended, when that place
 // still lies on a display: at once in a window, at the first F11 from a
 // start in full screen. PlaceWindow applies it (on Wayland only its size
-// takes). A monitor asked for by number wins over it.
+// takes). A monitor asked for by number wins over it, and so does a scale
+// asked for (--scale or the settings' scale), which says the window's size.
 void SdlBackend::Impl::RecallPlace() {
-    if (display) return;
+    if (display || options.windowScale > 0) return;
     std::string note;
     std::optional<ScreenRect> place = RecallWindowPlace(WindowMemoryPath(), DisplayBounds(), Placer(), note);
     if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());

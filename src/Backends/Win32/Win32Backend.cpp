@@ -55,8 +55,9 @@ HWND Win32Backend::CreateWindow(const WindowDesign& design) {
     window.fullScreenKeys = options_.keys.KeysOf(GameAction::FullScreen);
     window.integerScale = options_.integerScale;
     window.monitor = ChosenMonitor();
-    // A monitor asked for by number wins over the last run's place.
-    if (!window.monitor) window.place = RecalledPlace();
+    // A monitor asked for by number wins over the last run's place, and so
+    // does a scale asked for, which says the window's size.
+    if (!window.monitor && options_.windowScale == 0) window.place = RecalledPlace();
     if (!Win32::CreateMainWindow(design.caption.empty() ? "Lumaris" : design.caption, design.width, design.height,
                                  window))
         return 0;

@@ -103,7 +103,7 @@ TEST(SdlWindowPlaceTest, AWindowMovedAndResizedOpensThereAtTheNextStart) {
 
 // A start in full screen leaves the remembered place for F11: the first
 // switch to a window opens there, by the same rule as a start in a window,
-// and a monitor asked for by number still wins over it.
+// and a monitor asked for by number or a scale asked for still wins over it.
 TEST(SdlWindowPlaceTest, F11FromAFullScreenStartOpensTheRememberedWindow) {
     if (!VirtualX::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     if (!TestSupport::HaveProgram("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed";
@@ -121,6 +121,7 @@ TEST(SdlWindowPlaceTest, F11FromAFullScreenStartOpensTheRememberedWindow) {
     const Case cases[] = {
         {"kept", "x = 52\ny = 90\nwidth = 800\nheight = 560\n", {}, remembered},
         {"display", "x = 52\ny = 90\nwidth = 800\nheight = 560\n", {"--display", "0"}, std::nullopt},
+        {"scale", "x = 52\ny = 90\nwidth = 800\nheight = 560\n", {"--scale", "1"}, std::nullopt},
         {"gone", "x = 2000\ny = 90\nwidth = 800\nheight = 560\n", {}, std::nullopt},
     };
     for (const Case& c : cases) {
