@@ -7,7 +7,8 @@
 # equal the native headless capture of the frame it shows; F9 (bound by a
 # settings file) and F11 switch to full screen and back; PrintScreen saves
 # the frame shown into the Pictures folder, equal to its capture; Pause stops
-# the frames with "Paused" over the picture only, and Pause again goes on;
+# the frames with "Paused" over the picture only, PrintScreen then saves the
+# paused picture at once, and Pause again goes on;
 # Enter after the ship is lost begins a new round; a resized or maximised window fits the picture to it; Esc ends the run; a bad settings
 # line is said in a box; the recording made in the window replays headless
 # on Linux to the identical trace. A second run opens where the first ended,
@@ -134,6 +135,13 @@ paused_at=$(lines "$work/window.jsonl")
 sleep 1
 [ "$(lines "$work/window.jsonl")" -eq "$paused_at" ] || fail "frames went on while paused"
 import -window "$window" "$work/paused.png"
+# PrintScreen while paused saves the paused picture at once.
+xdotool key Print
+for _ in $(seq 30); do [ "$(grep -c "screenshot of frame" "$work/run.out")" -ge 2 ] && break; sleep 0.1; done
+paused_said=$(grep "screenshot of frame" "$work/run.out" | sed -n 2p | tr -d '\r')
+[ -n "$paused_said" ] || fail "PrintScreen while paused saved nothing at once"
+paused_shot=$(winepath -u "$(sed -E 's/.* saved to (.*)$/\1/' <<<"$paused_said")")
+[ "$(lines "$work/window.jsonl")" -eq "$paused_at" ] || fail "PrintScreen ran a frame while paused"
 xdotool key Pause
 sleep 1
 [ "$(lines "$work/window.jsonl")" -gt "$paused_at" ] || fail "Pause again did not go on"
@@ -212,6 +220,8 @@ done
   fail "full screen does not show the picture at twice its size between bars"
 cmp -s <(convert "png:$shot" rgb:-) <(convert "png:$(capture "$shot_frame")" rgb:-) ||
   fail "the screenshot differs from the capture of frame $shot_frame"
+cmp -s <(convert "png:$paused_shot" rgb:-) <(convert "png:$(capture "$paused_at")" rgb:-) ||
+  fail "the screenshot taken while paused differs from the capture of frame $paused_at"
 # "Paused" (with the round's lines and the screenshot's notice) differs from
 # the frame only in the band of its box across the picture's middle.
 differing() { compare -metric AE "$@" null: 2>&1 || true; }

@@ -117,6 +117,11 @@ void Win32Backend::TakeEvents() {
     Win32::PumpEvents(pumped_);
     for (const Win32::Event& event : pumped_) Handle(event);
     PollPads();
+    // No frame shows a screenshot's notice while paused.
+    if (paused_ && UpdateNotice()) {
+        Win32::SetOverlayText(OverlayText(paused_, sceneText_, noticeText_));
+        Win32::Redraw();
+    }
 }
 
 // A pad's readings become messages only where they press or release a key,
@@ -172,7 +177,7 @@ void Win32Backend::HandleOwnKeys(const Win32::Event& key) {
     const bool acts = key.vk == VK_SNAPSHOT ? !key.down : key.down;
     if (!acts) return;
     const std::optional<GameAction> action = options_.keys.ActionOf(key.sided);
-    if (action == GameAction::Screenshot) screenshotWanted_ = true;
+    if (action == GameAction::Screenshot) TakeScreenshot();
     if (action == GameAction::Pause) TogglePause();
 }
 
@@ -186,17 +191,49 @@ void Win32Backend::TogglePause() {
     Win32::Redraw();
 }
 
+// The bitmap's words of the last frame shown, back in a frame's bytes.
+void Win32Backend::KeepPausedPicture() {
+    if (shownWidth_ <= 0 || shownHeight_ <= 0) {
+        pausedPicture_.Forget();
+        return;
+    }
+    pausedPicture_.Resize(shownWidth_, shownHeight_, RedLowMask);
+    uint8_t* to = pausedPicture_.Rows();
+    for (uint32_t word : pixels_) {
+        *to++ = static_cast<uint8_t>(word >> 16);
+        *to++ = static_cast<uint8_t>(word >> 8);
+        *to++ = static_cast<uint8_t>(word);
+    }
+}
+
+// Paused, no frame comes to be saved: the picture shown is saved at once.
+void Win32Backend::TakeScreenshot() {
+    // Frames queued before the pause may have run since it began.
+    if (paused_) KeepPausedPicture();
+    if (paused_ && pausedPicture_.Held())
+        screenshots_.Take(pausedPicture_.Frame(), framesPresented_);
+    else
+        screenshotWanted_ = true;
+}
+
 // The lines over the picture: "Paused", the frame's own, and a saved
 // screenshot's notice while it lasts.
 void Win32Backend::ShowText(const char* sceneText) {
     sceneText_ = sceneText != nullptr ? sceneText : "";
+    UpdateNotice();
+    Win32::SetOverlayText(OverlayText(paused_, sceneText_, noticeText_));
+}
+
+// True when the notice changed.
+bool Win32Backend::UpdateNotice() {
+    const std::string before = noticeText_;
     const uint64_t now = Win32::NowMicroseconds();
     if (std::string said = screenshots_.TakeNotice(); !said.empty()) {
         noticeText_ = said;
         noticeUntil_ = now + uint64_t{NoticeMs} * 1000;
     }
     if (!noticeText_.empty() && now >= noticeUntil_) noticeText_.clear();
-    Win32::SetOverlayText(OverlayText(paused_, sceneText_, noticeText_));
+    return noticeText_ != before;
 }
 
 void Win32Backend::LoseDisplay() {
@@ -277,6 +314,8 @@ void Win32Backend::Present(const DisplayFrame& frame, bool asked) {
     ShowText(frame.overlay);
     const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
     pixels_.resize(count);
+    shownWidth_ = frame.width;
+    shownHeight_ = frame.height;
     // RGBX bytes; the bitmap wants 0x00RRGGBB words (B, G, R, 0 in memory).
     frame.ToRgbx(reinterpret_cast<uint8_t*>(pixels_.data()));
     for (uint32_t& pixel : pixels_) pixel = (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);

@@ -75,6 +75,9 @@ private:
     void PollPads();
     void HandleOwnKeys(const Win32::Event& key);
     void TogglePause();
+    void TakeScreenshot();
+    bool UpdateNotice();
+    void KeepPausedPicture();
     void ShowText(const char* sceneText);
     std::optional<ScreenRect> ChosenMonitor() const;
     std::optional<ScreenRect> RecalledPlace() const;
@@ -84,7 +87,10 @@ private:
     std::deque<TMsg> posted_;  // PostMessage: taken before any event
     std::deque<TMsg> events_;  // the window system's, not taken yet
     std::vector<Win32::Event> pumped_;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> pixels_;  // the last frame shown, as the bitmap's words
+    int32_t shownWidth_ = 0;
+    int32_t shownHeight_ = 0;
+    KeptFrame pausedPicture_;  // paused: the last frame shown, for PrintScreen
     PadKeys padKeys_;
     std::vector<PadControls> padsHeld_;  // one reading of the pads
     std::vector<PadKey> padChanges_;     // the keys it pressed or released
