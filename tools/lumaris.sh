@@ -154,6 +154,9 @@ test_package() {
   local deb scratch root=""
   deb=$(make_package)
   scratch=$(mktemp -d)
+  # The program's runs here read and keep settings and the window's place in
+  # the scratch folder, never the user's own.
+  local -x XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state
   if [ "$(id -u)" -eq 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=600 --reinstall "./$deb" >/dev/null
   else
