@@ -48,24 +48,6 @@ int CreateTemporary(const std::string& path) {
     return fd;
 }
 
-// A part msvcrt's write, which counts in an unsigned int, takes too.
-constexpr size_t MaxWrite = size_t{1} << 30;
-
-// 0, or the errno of the first write or of the close that failed.
-int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-    int error = 0;
-    for (size_t done = 0; done < bytes.size() && error == 0;) {
-        const auto n = ::write(fd, bytes.data() + done, static_cast<unsigned>(std::min(bytes.size() - done, MaxWrite)));
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n == 0 || errno != EINTR)
-            error = n == 0 ? ENOSPC : errno;
-    }
-    // Closing can still report a delayed write error (a full disk, NFS).
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    return error;
-}
-
 // Only a file or a link is replaced: a device or a directory at the name
 // is not the program's to take.
 bool Replaceable(const std::string& path, std::string* reason) {
@@ -140,6 +122,24 @@ std::optional<std::vector<uint8_t>> EncodePng(int32_t width, int32_t height, con
 std::optional<std::vector<uint8_t>> EncodeRgbaPng(int32_t width, int32_t height, const std::vector<uint8_t>& rgba,
                                                   std::string* reason) {
     return Encode(width, height, rgba, 4, reason);
+}
+
+// A part msvcrt's write, which counts in an unsigned int, takes too.
+constexpr size_t MaxWrite = size_t{1} << 30;
+
+// 0, or the errno of the first write or of the close that failed.
+int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+    int error = 0;
+    for (size_t done = 0; done < bytes.size() && error == 0;) {
+        const auto n = ::write(fd, bytes.data() + done, static_cast<unsigned>(std::min(bytes.size() - done, MaxWrite)));
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            error = n == 0 ? ENOSPC : errno;
+    }
+    // Closing can still report a delayed write error (a full disk, NFS).
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
 }
 
 bool WritePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,

@@ -17,6 +17,10 @@ std::optional<std::vector<uint8_t>> EncodePng(int32_t width, int32_t height, con
 std::optional<std::vector<uint8_t>> EncodeRgbaPng(int32_t width, int32_t height, const std::vector<uint8_t>& rgba,
                                                   std::string* reason = nullptr);
 
+// Writes all of bytes to fd and closes it: 0, or the errno of the first
+// write or of the close that failed (a write of nothing counts as ENOSPC).
+int WriteAll(int fd, const std::vector<uint8_t>& bytes);
+
 // Encodes the picture and replaces the file with it whole, through a
 // temporary file next to it and a rename. When the picture is malformed or
 // cannot be written completely, what was under the name stays as it was

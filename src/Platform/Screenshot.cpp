@@ -19,23 +19,12 @@ namespace {
 // Files of more than this many of one second's screenshots are not tried.
 constexpr int MaxSameSecond = 1000;
 
-// A part msvcrt's write, which counts in an unsigned int, takes too.
-constexpr size_t MaxWrite = size_t{1} << 30;
-
 // Makes the file, failing when the name is taken (by a file or a link);
 // the whole of bytes, or no file and the reason.
 int WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     int fd = CreateNewFile(path);
     if (fd < 0) return errno;
-    int error = 0;
-    for (size_t done = 0; done < bytes.size() && error == 0;) {
-        const auto n = ::write(fd, bytes.data() + done, static_cast<unsigned>(std::min(bytes.size() - done, MaxWrite)));
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n == 0 || errno != EINTR)
-            error = n == 0 ? ENOSPC : errno;
-    }
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    const int error = WriteAll(fd, bytes);
     // A picture cut short is no picture.
     std::error_code ignored;
     if (error != 0) std::filesystem::remove(PathFromUtf8(path), ignored);
